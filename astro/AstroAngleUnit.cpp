@@ -1,0 +1,1 @@
+#include "astro/AstroAngleUnit.h"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The process-wide number format: the decimal separator the user reads and types.
+// "." until the program fills it from the system locale at start.
+const std::string& DecimalSeparator();
+void SetDecimalSeparator(const std::string& separator);
+
+// One argument of Format: an integer, a floating value or a text.
+using FormatArg = std::variant<long long, long double, std::string>;
+
+// printf-like formatting with the user's decimal separator.
+// Supports %d (with "%.d" and "%.Nd": at least N digits, zero padded), %.Nf, %s and %%.
+// Throws OrvalisError when an argument is missing or of the wrong kind.
+std::string Format(std::string_view format, const std::vector<FormatArg>& args);
+
+// Parses a decimal number written with the user's separator (surrounding blanks allowed,
+// optional exponent). Throws OrvalisError("'<text>' is not a valid floating point value").
+long double StrToFloat(const std::string& text);
+
+// Parses a whole number: optional blanks and sign, decimal digits, or hexadecimal after
+// "$", "0x" or "0X". Returns false (value untouched) when the text is no 32-bit integer.
+bool TryStrToInt(const std::string& text, int& value);

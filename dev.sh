@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, running and testing Orvalis on Debian 12.
+#   ./dev.sh run     install what is missing, build, start the program
+#   ./dev.sh test    install what is missing, build, run every test
+#   ./dev.sh build   install what is missing, build
+#   ./dev.sh deps    install the Debian packages only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+
+# Everything the project needs beyond a compiler, CMake and GoogleTest.
+PACKAGES=(
+    build-essential cmake pkg-config
+    googletest libgtest-dev libgmock-dev
+    qt6-base-dev libgl-dev
+    libopencv-dev
+    libsimpleini-dev
+    tzdata
+    fonts-dejavu-core
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    cmake -S . -B "$BUILD_DIR" "$@"
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+case "${1:-}" in
+    deps)
+        install_packages "${PACKAGES[@]}"
+        ;;
+    build)
+        install_packages "${PACKAGES[@]}"
+        configure_and_build
+        ;;
+    run)
+        install_packages "${PACKAGES[@]}"
+        configure_and_build
+        echo "The window is not built yet: this command only builds the libraries for now."
+        ;;
+    test)
+        install_packages "${PACKAGES[@]}"
+        configure_and_build
+        ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
+        ;;
+    *)
+        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        exit 2
+        ;;
+esac
