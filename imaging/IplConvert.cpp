@@ -22,6 +22,7 @@ constexpr int kBytesPerPixel = 3;
 }
 
 QImage ConvertedCopy(const cv::Mat& image) {
+    // The assertion's report gives this file's name and the line of the call below.
     if (image.depth() != CV_8U || image.channels() != kBytesPerPixel)
         FailAssertion("Not a 24bit color image.");
     if (image.empty())

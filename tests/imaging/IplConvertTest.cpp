@@ -6,7 +6,6 @@
 #include <opencv2/core.hpp>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,7 @@ TEST(IplImage2Bitmap, CopiesEveryRowByteForByteIntoPaddedScanLines) {
         for (int row = 0; row < c.picture.rows; ++row) {
             const uchar* line = bitmap.constScanLine(row);
             ASSERT_EQ(std::memcmp(line, c.picture.ptr(row), rowBytes), 0) << "row " << row;
-            ASSERT_EQ(std::memcmp(line + rowBytes, zeroPadding.data(), zeroPadding.size()), 0)
+            ASSERT_EQ(std::vector<uchar>(line + rowBytes, line + c.bytesPerLine), zeroPadding)
                 << "padding of row " << row;
         }
     }
@@ -58,6 +57,17 @@ TEST(IplImage2Bitmap, KeepsBlueGreenRedOrder) {
     QImage bitmap;
     IplImage2Bitmap(picture, bitmap);
     EXPECT_EQ(bitmap.pixel(0, 0), qRgb(30, 20, 10));
+}
+
+// The assertion's text with its source reference "%s (%s, line %d)", behind the prefix.
+bool IsAssertionReport(const std::string& message) {
+    const std::string start =
+        "IplImage2Bitmap- error - Not a 24bit color image. (IplConvert.cpp, line ";
+    if (message.rfind(start, 0) != 0 || message.back() != ')')
+        return false;
+    const std::string line = message.substr(start.size(), message.size() - start.size() - 1);
+    return !line.empty() && line[0] != '0' &&
+           line.find_first_not_of("0123456789") == std::string::npos;
 }
 
 struct RefusedCase {
@@ -72,9 +82,6 @@ TEST(IplImage2Bitmap, RefusesAnythingButEightBitThreeChannelsAndKeepsTheBitmap) 
         {"4 channels", cv::Mat::zeros(4, 4, CV_8UC4)},
         {"no image", cv::Mat()},
     };
-    // The assertion's text with its source reference "%s (%s, line %d)".
-    const std::regex expected(R"(IplImage2Bitmap- error - Not a 24bit color image\. )"
-                              R"(\(IplConvert\.cpp, line [1-9][0-9]*\))");
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         QImage bitmap(2, 2, QImage::Format_RGB32);
@@ -84,7 +91,7 @@ TEST(IplImage2Bitmap, RefusesAnythingButEightBitThreeChannelsAndKeepsTheBitmap) 
             IplImage2Bitmap(c.picture, bitmap);
             ADD_FAILURE() << "no error";
         } catch (const OrvalisError& error) {
-            EXPECT_TRUE(std::regex_match(error.what(), expected)) << error.what();
+            EXPECT_TRUE(IsAssertionReport(error.what())) << error.what();
         }
         EXPECT_EQ(bitmap, before);
     }
