@@ -75,7 +75,8 @@ long UtcOffsetForLocalReading(std::time_t reading) {
 
 } // namespace
 
-// Trigonometry in degrees and hours.
+// Trigonometry: sin, cos, tan of an angle in degrees or in hours (1 h = 15 degrees);
+// ArcTan2Deg(y, x) is the angle of (x, y) in degrees, -180..180.
 
 long double SinDeg(long double angle_deg) {
     return std::sin(angle_deg * DegreesToRadians);
@@ -109,6 +110,7 @@ long double WrapPeriod(long double x, long double period) {
     return period * (quotient - FloorAsInt32(quotient));
 }
 
+// WrapPeriod with the period 360 (degrees) and 24 (hours).
 long double Wrap360(long double x) {
     return WrapPeriod(x, DegreesPerTurn);
 }
@@ -117,7 +119,7 @@ long double Wrap24(long double x) {
     return WrapPeriod(x, HoursPerDay);
 }
 
-// Vectors and coordinates.
+// Vectors and coordinates: records built from their fields, the Euclidean length, a - b.
 
 TCartesianCoordinates MakeCartesian(long double x, long double y, long double z) {
     return TCartesianCoordinates{x, y, z};
@@ -201,6 +203,7 @@ long double DayNumber(TDateTime local) {
     return (UnixMilliseconds(local) - ms_2000) / MillisecondsPerDay + 1;
 }
 
+// Days and Julian centuries of 36525 days from J2000.0 (day 1.5) to the day number `day`.
 long double DaysSinceJ2000(long double day) {
     return day - J2000DayNumber;
 }
@@ -358,8 +361,8 @@ long double EccentricAnomaly(long double mean_anomaly_deg, long double eccentric
 }
 
 // The Earth seen from the Sun in the ecliptic of date, AU, at day number `day` (UT): the
-// Sun's mean longitude, anomaly and equation of the centre (low-precision solar theory,
-// Meeus, Astronomical Algorithms ch. 25), radius from the orbit's eccentricity.
+// Sun's mean longitude, anomaly and equation of the centre (low-precision solar theory
+// after Meeus, Astronomical Algorithms, solar coordinates), radius from the orbit's eccentricity.
 TCartesianCoordinates EarthHeliocentricCoordinates(long double day) {
     const long double t = JulianCenturies(day);
     const long double mean_longitude = 36000.76983L * t + 280.46645L + 0.0003032L * t * t;

@@ -132,6 +132,7 @@ long double TPlanets::DistanceFromEarth(long double day) const {
     return VectorLength(EarthHeliocentricCoordinates(day));
 }
 
+// Heliocentric distance in AU.
 long double TPlanets::DistanceFromSun(long double day) const {
     return VectorLength(EclipticCartesianCoordinates(day));
 }
@@ -154,6 +155,7 @@ TCartesianCoordinates TPlanets::GeocentricCoordinates(long double day) const {
     return SubtractVectors(EclipticCartesianCoordinates(day), EarthHeliocentricCoordinates(day));
 }
 
+// Topocentric right ascension (HOURS), declination and distance for `location`.
 TSphericalCoordinates TPlanets::EquatorialCoordinates(long double day,
                                                       const TSphericalCoordinates& location) const {
     return TopocentricEquatorialCoordinates(location, day);
@@ -166,6 +168,7 @@ TAltAz TPlanets::HorizontalCoordinates(long double day,
                                   HorizonLiftRefraction);
 }
 
+// No perturbation terms (degrees) in the base model.
 long double TPlanets::PerturbEclipticLatitude(long double) const {
     return 0;
 }
@@ -174,6 +177,7 @@ long double TPlanets::PerturbEclipticLongitude(long double) const {
     return 0;
 }
 
+// Mean anomaly, node longitude, argument of perihelion: degrees, linear in `day`, not reduced.
 long double TPlanets::MeanAnomaly(long double day) const {
     return M0 + Mc * day;
 }
@@ -186,6 +190,7 @@ long double TPlanets::Perihelion(long double day) const {
     return w0 + wc * day;
 }
 
+// The unperturbed heliocentric position, unchanged.
 TCartesianCoordinates TPlanets::Perturb(long double xh, long double yh, long double zh,
                                         long double) const {
     return MakeCartesian(xh, yh, zh);
@@ -216,6 +221,7 @@ TPlanets::TopocentricEquatorialCoordinates(const TSphericalCoordinates& location
     return CorrectForParallax(geocentric, location, day);
 }
 
+// Length of the geocentric vector (AU), through the virtual slot.
 long double TPlanets::GeometricDistanceFromEarth(long double day) const {
     return VectorLength(GeocentricCoordinates(day));
 }
@@ -352,6 +358,7 @@ TSphericalCoordinates TSun::EclipticAngularCoordinates(long double) const {
     return MakeSpherical(0, 0, 0);
 }
 
+// The Earth-Sun distance in AU, as the base computes it.
 long double TSun::DistanceFromEarth(long double day) const {
     return VectorLength(EarthHeliocentricCoordinates(day));
 }
@@ -365,6 +372,7 @@ long double TSun::VisualMagnitude(long double day) const {
     return 5 * std::log10(DistanceFromEarth(day)) + SunMagnitudeAt1AU;
 }
 
+// The base computations, with the Sun's zero heliocentric position (parallax included).
 TCartesianCoordinates TSun::GeocentricCoordinates(long double day) const {
     return TPlanets::GeocentricCoordinates(day);
 }
@@ -383,10 +391,12 @@ long double TSun::SunEarthPhaseAngle(long double) const {
     throw OrvalisError("Cannot calculate SunEarthPhaseAngle of the Sun");
 }
 
+// The Sun's elongation from itself: 0.
 long double TSun::AngleWithSunInDegrees(long double) const {
     return 0;
 }
 
+// Each planet fills its constants and measures its distance from the Earth geometrically.
 TMercury::TMercury() {
     AssignConstants(MercuryConstants);
 }
@@ -423,6 +433,7 @@ long double TJupiter::PerturbEclipticLatitude(long double) const {
     return 0;
 }
 
+// Periodic terms of Jupiter, Saturn and Uranus in degrees at day `d` (tables above).
 long double TJupiter::PerturbEclipticLongitude(long double d) const {
     return SumTerms(JupiterLongitudeTerms, d);
 }

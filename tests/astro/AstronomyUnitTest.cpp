@@ -13,7 +13,8 @@ namespace {
 constexpr long double Arcsecond = 1.0L / 3600;
 
 TEST(EccentricAnomaly, SolvesKeplersEquation) {
-    // Meeus, Astronomical Algorithms, example 30.a: e = 0.1, M = 5 deg gives E = 5.554589 deg.
+    // Meeus, Astronomical Algorithms (2nd ed.), example 30.a: e = 0.1, M = 5 deg gives E = 5.554589
+    // deg.
     EXPECT_NEAR(EccentricAnomaly(5, 0.1L), 5.554589L, 1e-6L);
     const struct {
         long double mean_anomaly, eccentricity;
@@ -35,7 +36,7 @@ TEST(EccentricAnomaly, ReturnsNaNInsteadOfIteratingForever) {
 }
 
 TEST(EarthOrbit, MatchesMeeusSolarExample) {
-    // Meeus, Astronomical Algorithms, example 25.a, 1992-10-13 0h (JD 2448908.5): true
+    // Meeus, Astronomical Algorithms (2nd ed.), example 25.a, 1992-10-13 0h (JD 2448908.5): true
     // longitude 199.90988 deg, R = 0.99766 AU; apparent RA 13h13m31.4s, dec -7 47' 06".
     // Tolerances cover the model's rounder constants and the aberration/nutation it omits.
     const long double day = 2448908.5L - 2451543.5L;
