@@ -4,6 +4,9 @@
 #   ./dev.sh test    install what is missing, build, run every test
 #   ./dev.sh build   install what is missing, build
 #   ./dev.sh deps    install the Debian packages only
+#   ./dev.sh test-sanitize   build and run every test with AddressSanitizer and UBSan
+#   ./dev.sh bench   build optimised and run the benchmarks
+#   ./dev.sh fuzz [seconds]  build the fuzz targets with clang and run each for a while
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +20,20 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libopencv-dev
     libsimpleini-dev
+    libbenchmark-dev
     tzdata
     fonts-dejavu-core
+)
+
+# Only for the fuzz targets: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# Sanitizer reports end the program with a failure; leaks are checked at exit, with the
+# reviewed suppressions of libraries we do not build.
+SANITIZER_ENV=(
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=$PWD/sanitize/lsan.supp:print_suppressions=0"
 )
 
 as_root() {
@@ -59,8 +74,25 @@ case "${1:-}" in
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
         ;;
+    test-sanitize)
+        install_packages "${PACKAGES[@]}"
+        BUILD_DIR=${BUILD_DIR_SANITIZE:-build-sanitize}
+        configure_and_build -DORVALIS_SANITIZE=ON
+        env "${SANITIZER_ENV[@]}" \
+            ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
+        ;;
+    bench)
+        install_packages "${PACKAGES[@]}"
+        BUILD_DIR=${BUILD_DIR_BENCH:-build-bench}
+        configure_and_build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+        "$BUILD_DIR/bench/orvalis_bench" "${@:2}"
+        ;;
+    fuzz)
+        install_packages "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+        fuzz/run.sh "${@:2}"
+        ;;
     *)
-        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac
