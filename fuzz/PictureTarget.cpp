@@ -1,0 +1,89 @@
+// Fuzz target: a picture file's bytes through the opening pipeline, as the window runs
+// it: decode from memory keeping the file's channels and depth, the working image, the
+// 24-bit bitmap and the disk detector. Refusals (the program's own errors and the image
+// library's exceptions) are the expected ends of a bad file; a crash, a sanitizer report,
+// a hang or a broken invariant below is a finding.
+
+#include "astro/OrvalisError.h"
+#include "imaging/CvBox2D.h"
+#include "imaging/DiskDetector.h"
+#include "imaging/IplConvert.h"
+#include "imaging/PictureDecoding.h"
+
+#include <QImage>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kSkyThreshold = 25; // grey level the window passes to the detector
+constexpr float kLeastDiskArea_px2 = 25.0f;
+constexpr int kBytesPerPixel = 3;
+
+void Require(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "Broken invariant: %s\n", what);
+    std::abort();
+}
+
+void CheckWorkingImage(const cv::Mat& decoded, const cv::Mat& working) {
+    Require(working.type() == CV_8UC3, "the working image is 8-bit BGR");
+    Require(working.size() == decoded.size(), "the working image keeps the picture's size");
+}
+
+void CheckBitmap(const cv::Mat& working, const QImage& bitmap) {
+    Require(bitmap.width() == working.cols && bitmap.height() == working.rows,
+            "the bitmap has the picture's size");
+    Require(bitmap.format() == QImage::Format_BGR888, "the bitmap holds 24 bits per pixel");
+    const size_t rowBytes = size_t(working.cols) * kBytesPerPixel;
+    for (int row = 0; row < working.rows; ++row)
+        Require(std::memcmp(bitmap.constScanLine(row), working.ptr(row), rowBytes) == 0,
+                "the bitmap holds the working image's bytes");
+}
+
+// A found disk lies inside the picture's one-pixel frame, above the least area, with the
+// rectangle's angle in the detector's [-90, 0] convention; nothing found is all zero.
+void CheckBox(const cv::Mat& working, const TCvBox2D& box) {
+    if (box.size.width == 0 && box.size.height == 0) {
+        Require(box.center.x == 0 && box.center.y == 0 && box.angle == 0,
+                "nothing found is all zero");
+        return;
+    }
+    Require(box.size.width * box.size.height > kLeastDiskArea_px2, "a disk exceeds 25 px2");
+    Require(box.center.x >= 1 && box.center.x <= working.cols - 2, "the centre x lies inside");
+    Require(box.center.y >= 1 && box.center.y <= working.rows - 2, "the centre y lies inside");
+    Require(box.angle >= -90 && box.angle <= 0, "the angle lies in [-90, 0]");
+}
+
+void OpenDecoded(cv::Mat& decoded) {
+    const cv::Mat working = ToWorkingImage(decoded);
+    CheckWorkingImage(decoded, working);
+    decoded.release(); // as the window does: the decoded picture is not needed any more
+    QImage bitmap;
+    IplImage2Bitmap(working, bitmap);
+    CheckBitmap(working, bitmap);
+    CheckBox(working, DetectObjectBox(working, kSkyThreshold));
+    // The measuring-point placement joins here once it exists.
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const cv::Mat bytes(1, int(size), CV_8U, const_cast<uint8_t*>(data));
+    try {
+        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        if (!decoded.empty())
+            OpenDecoded(decoded);
+    } catch (const OrvalisError&) {
+    } catch (const cv::Exception&) {
+    }
+    return 0;
+}
