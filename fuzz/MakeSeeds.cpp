@@ -46,14 +46,14 @@ struct EncodedSeed {
 
 // One seed per form and format; the extension picks the encoder.
 const EncodedSeed kEncodedSeeds[] = {
-    {"grey8.png", CV_8U, 1},    {"grey16.png", CV_16U, 1},   {"colour8.png", CV_8U, 3},
+    {"grey8.png", CV_8U, 1},     {"grey16.png", CV_16U, 1},  {"colour8.png", CV_8U, 3},
     {"colour16.png", CV_16U, 3}, {"alpha8.png", CV_8U, 4},   {"alpha16.png", CV_16U, 4},
-    {"colour8.jpg", CV_8U, 3},  {"grey8.jpg", CV_8U, 1},     {"colour8.bmp", CV_8U, 3},
-    {"grey8.bmp", CV_8U, 1},    {"colour8.tif", CV_8U, 3},   {"colour16.tif", CV_16U, 3},
-    {"grey16.tif", CV_16U, 1},  {"alpha8.tif", CV_8U, 4},    {"float32.tif", CV_32F, 3},
-    {"colour8.webp", CV_8U, 3}, {"alpha8.webp", CV_8U, 4},   {"grey8.pgm", CV_8U, 1},
-    {"grey16.pgm", CV_16U, 1},  {"colour8.ppm", CV_8U, 3},   {"grey1.pbm", CV_8U, 1},
-    {"colour8.ras", CV_8U, 3},  {"float32.pfm", CV_32F, 3},  {"float32.hdr", CV_32F, 3},
+    {"colour8.jpg", CV_8U, 3},   {"grey8.jpg", CV_8U, 1},    {"colour8.bmp", CV_8U, 3},
+    {"grey8.bmp", CV_8U, 1},     {"colour8.tif", CV_8U, 3},  {"colour16.tif", CV_16U, 3},
+    {"grey16.tif", CV_16U, 1},   {"alpha8.tif", CV_8U, 4},   {"float32.tif", CV_32F, 3},
+    {"colour8.webp", CV_8U, 3},  {"alpha8.webp", CV_8U, 4},  {"grey8.pgm", CV_8U, 1},
+    {"grey16.pgm", CV_16U, 1},   {"colour8.ppm", CV_8U, 3},  {"grey1.pbm", CV_8U, 1},
+    {"colour8.ras", CV_8U, 3},   {"float32.pfm", CV_32F, 3}, {"float32.hdr", CV_32F, 3},
     {"colour8.jp2", CV_8U, 3},
 };
 

@@ -1,0 +1,79 @@
+// Runs every benchmark, then prints the figures the goals are stated in: each opening
+// against the bare decode of the same file, measured in the same run, and the peak memory
+// of opening the 16-bit TIFF against its goal.
+
+#include "OpeningBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kOpeningGoal = 1.3; // at 24 megapixels, times the bare decode
+const std::string kLargePictureTag = "6000x4000";
+
+// Keeps the median time of every repeated benchmark and the counters of the others,
+// while the console shows them as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                for (const auto& [name, counter] : run.counters)
+                    counters_[run.run_name.function_name][name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        std::printf("\nSummary (%u cores)\n", std::thread::hardware_concurrency());
+        for (const auto& [name, open_ms] : medians_ms_) {
+            if (name.rfind(kOpenPrefix, 0) != 0)
+                continue;
+            const std::string picture = name.substr(kOpenPrefix.size());
+            const auto decode = medians_ms_.find(kDecodePrefix + picture);
+            if (decode == medians_ms_.end())
+                continue;
+            const double ratio = open_ms / decode->second;
+            const bool hasGoal = picture.find(kLargePictureTag) != std::string::npos;
+            std::printf("  open %-24s %8.1f ms, bare decode %8.1f ms: %.2f x%s\n", picture.c_str(),
+                        open_ms, decode->second, ratio,
+                        !hasGoal                ? ""
+                        : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
+                                                : " (goal 1.3 x: MISSED)");
+        }
+        for (const auto& [name, counters] : counters_) {
+            const auto peak = counters.find(kPeakCounter);
+            const auto goal = counters.find(kGoalCounter);
+            if (peak == counters.end() || goal == counters.end())
+                continue;
+            std::printf("  %s: peak %.0f MB (goal %.0f MB: %s)\n", name.c_str(), peak->second,
+                        goal->second, peak->second <= goal->second ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> medians_ms_;
+    std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RegisterOpeningBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

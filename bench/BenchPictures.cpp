@@ -1,0 +1,74 @@
+#include "BenchPictures.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kNoiseSeed = 20140210;
+constexpr double kSkyLevel = 12;         // 8-bit grey of the sky, below the detector's 25
+constexpr double kDiskLevel = 170;       // 8-bit grey of the disk
+constexpr double kNoiseSigma = 6;        // 8-bit units: sensor noise keeps PNG from shrinking
+constexpr double kDiskDiameter = 0.6;    // of the picture's height
+constexpr double kSixteenBitScale = 257; // 8-bit full scale to 16-bit full scale
+
+cv::Mat DiskOnSky(int width, int height, int depth) {
+    cv::Mat picture(height, width, CV_32FC3, cv::Scalar::all(kSkyLevel));
+    const cv::Point centre(width / 2, height / 2);
+    const int radius = int(height * kDiskDiameter / 2);
+    cv::circle(picture, centre, radius, cv::Scalar(kDiskLevel, kDiskLevel + 10, kDiskLevel + 20),
+               cv::FILLED, cv::LINE_AA);
+    cv::Mat noise(picture.size(), picture.type());
+    cv::RNG rng(kNoiseSeed);
+    rng.fill(noise, cv::RNG::NORMAL, 0, kNoiseSigma);
+    picture += noise;
+    cv::Mat samples;
+    picture.convertTo(samples, CV_MAKETYPE(depth, 3), depth == CV_16U ? kSixteenBitScale : 1);
+    return samples;
+}
+
+fs::path BenchFolder() {
+    static const fs::path folder =
+        fs::temp_directory_path() / ("orvalis-bench-" + std::to_string(::getpid()));
+    return folder;
+}
+
+void RemoveBenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(BenchFolder(), ignored);
+}
+
+BenchPicture Written(const std::string& name, const std::string& file, int width, int height,
+                     int depth, const std::vector<int>& parameters = {}) {
+    BenchPicture picture{name, (BenchFolder() / file).string(), width, height, depth};
+    if (!cv::imwrite(picture.path, DiskOnSky(width, height, depth), parameters))
+        throw std::runtime_error("cannot write " + picture.path);
+    return picture;
+}
+
+std::vector<BenchPicture> WriteAll() {
+    fs::create_directories(BenchFolder());
+    std::atexit(RemoveBenchFolder);
+    const int noCompression = 1; // libtiff's COMPRESSION_NONE
+    return {
+        Written("640x480 8-bit PNG", "small8.png", 640, 480, CV_8U),
+        Written("6000x4000 8-bit PNG", "large8.png", 6000, 4000, CV_8U),
+        Written("6000x4000 16-bit TIFF", "large16.tif", 6000, 4000, CV_16U,
+                {cv::IMWRITE_TIFF_COMPRESSION, noCompression}),
+    };
+}
+
+} // namespace
+
+const std::vector<BenchPicture>& BenchPictures() {
+    static const std::vector<BenchPicture> pictures = WriteAll();
+    return pictures;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Benchmark names shared with the summary that pairs them.
+inline const std::string kDecodePrefix = "Decode/";
+inline const std::string kOpenPrefix = "Open/";
+inline const std::string kPeakPrefix = "PeakMemory/";
+inline const char* const kPeakCounter = "peak_MB";
+inline const char* const kGoalCounter = "goal_MB";
+
+// Writes the benchmark pictures and registers, for each, a bare decode and a whole
+// opening; the steps of an opening alone on the 24-megapixel pictures; and the peak
+// memory of opening the 16-bit TIFF.
+void RegisterOpeningBenchmarks();
