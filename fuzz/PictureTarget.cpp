@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -75,7 +76,8 @@ void OpenDecoded(cv::Mat& decoded) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
+    // DecodePicture refuses these before any decoder sees them.
+    if (size == 0 || HasDicomMark(std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     const cv::Mat bytes(1, int(size), CV_8U, const_cast<uint8_t*>(data));
     try {

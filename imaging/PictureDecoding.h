@@ -3,12 +3,18 @@
 #include <opencv2/core/mat.hpp>
 
 #include <string>
+#include <string_view>
 
 // Decodes the picture file at `path` (the file system's bytes) as it is stored: its own
 // channel count and sample depth, EXIF orientation ignored. Returns an empty Mat when
-// the file is missing, unreadable or of a kind no decoder reads; a picture beyond the
-// decoder's limits lets the decoder's cv::Exception out.
+// the file is missing, unreadable, of a kind no decoder reads, or a DICOM file (see
+// HasDicomMark); a picture beyond the decoder's limits lets the decoder's cv::Exception out.
 cv::Mat DecodePicture(const std::string& path);
+
+// True when `head`, the first bytes of a file, carries the DICOM mark ("DICM" at byte
+// 128). The image library hands such files to a medical decoder that trusts the lengths
+// written in them (a 261-byte file makes it fill 2 GB), so they are never decoded.
+bool HasDicomMark(std::string_view head);
 
 // The working image of a decoded picture: same size, 8-bit, 3 channels BGR. Grey is
 // copied into the three channels; samples wider than 8 bits (16-bit, float, ...) are

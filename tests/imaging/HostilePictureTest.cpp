@@ -110,6 +110,47 @@ Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
     return png;
 }
 
+void PutLittleEndian(Bytes& bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A DICOM element in explicit little-endian form: tag, two-letter type, length, value.
+void AppendElement(Bytes& file, uint16_t group, uint16_t element, const char* type,
+                   const std::string& value) {
+    PutLittleEndian(file, group, 2);
+    PutLittleEndian(file, element, 2);
+    file.insert(file.end(), type, type + 2);
+    if (std::string(type) == "OB") {
+        PutLittleEndian(file, 0, 2); // reserved
+        PutLittleEndian(file, uint32_t(value.size()), 4);
+    } else {
+        PutLittleEndian(file, uint32_t(value.size()), 2);
+    }
+    file.insert(file.end(), value.begin(), value.end());
+}
+
+std::string UnsignedShort(uint16_t value) {
+    return {char(value & 0xFF), char(value >> 8)};
+}
+
+// A valid 3 x 2 8-bit grey DICOM file, which the image library would decode.
+Bytes SmallDicom() {
+    Bytes file(128, 0); // preamble
+    file.insert(file.end(), {'D', 'I', 'C', 'M'});
+    AppendElement(file, 0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.1\0", 20));
+    AppendElement(file, 0x0028, 0x0002, "US", UnsignedShort(1)); // samples per pixel
+    AppendElement(file, 0x0028, 0x0004, "CS", "MONOCHROME2 ");
+    AppendElement(file, 0x0028, 0x0010, "US", UnsignedShort(2)); // rows
+    AppendElement(file, 0x0028, 0x0011, "US", UnsignedShort(3)); // columns
+    AppendElement(file, 0x0028, 0x0100, "US", UnsignedShort(8)); // bits allocated
+    AppendElement(file, 0x0028, 0x0101, "US", UnsignedShort(8)); // bits stored
+    AppendElement(file, 0x0028, 0x0102, "US", UnsignedShort(7)); // high bit
+    AppendElement(file, 0x0028, 0x0103, "US", UnsignedShort(0)); // unsigned
+    AppendElement(file, 0x7FE0, 0x0010, "OB", std::string(6, char(200)));
+    return file;
+}
+
 Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
@@ -216,6 +257,9 @@ TEST_F(HostilePictures, EndWithNoPictureOrARefusal) {
         {"cut.jpg", FirstHalf(Encoded(".jpg", BrightDisk(CV_8UC3))), Outcome::Opened},
         {"cut-header.png", Bytes(png.begin(), png.begin() + 20), Outcome::NoPicture},
         {"empty.png", Bytes(), Outcome::NoPicture},
+        // The medical decoder trusts the file's lengths (a few hundred bytes can make it
+        // fill 2 GB): files with the DICOM mark are never decoded, even valid ones.
+        {"small.dcm", SmallDicom(), Outcome::NoPicture},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.file);
