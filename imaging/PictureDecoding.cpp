@@ -61,5 +61,5 @@ cv::Mat ToWorkingImage(const cv::Mat& decoded) {
     const bool eightBit = decoded.depth() == CV_8U;
     if (decoded.channels() == 1)
         return GreyToWorking(eightBit ? decoded : ScaledTo8Bit(decoded));
-    return eightBit ? decoded.clone() : ScaledTo8Bit(decoded);
+    return eightBit ? decoded : ScaledTo8Bit(decoded); // shared: a 72 MB copy saved at 24 MP
 }

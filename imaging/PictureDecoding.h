@@ -18,6 +18,8 @@ bool HasDicomMark(std::string_view head);
 
 // The working image of a decoded picture: same size, 8-bit, 3 channels BGR. Grey is
 // copied into the three channels; samples wider than 8 bits (16-bit, float, ...) are
-// scaled by 1/255, rounded half to even and clamped to 0..255. Throws OrvalisError for
-// an empty picture, a channel count other than 1 or 3, or signed 8-bit samples.
+// scaled by 1/255, rounded half to even and clamped to 0..255. An 8-bit colour picture
+// is its own working image: the result shares its pixels, so releasing `decoded` frees
+// nothing until the working image goes too. Throws OrvalisError for an empty picture, a
+// channel count other than 1 or 3, or signed 8-bit samples.
 cv::Mat ToWorkingImage(const cv::Mat& decoded);
