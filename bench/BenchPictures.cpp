@@ -57,12 +57,15 @@ BenchPicture Written(const std::string& name, const std::string& file, int width
 std::vector<BenchPicture> WriteAll() {
     fs::create_directories(BenchFolder());
     std::atexit(RemoveBenchFolder);
-    const int noCompression = 1; // libtiff's COMPRESSION_NONE
+    const int noCompression = 1;  // libtiff's COMPRESSION_NONE
+    const int lzwCompression = 5; // libtiff's COMPRESSION_LZW
     return {
         Written("640x480 8-bit PNG", "small8.png", 640, 480, CV_8U),
         Written("6000x4000 8-bit PNG", "large8.png", 6000, 4000, CV_8U),
         Written("6000x4000 16-bit TIFF", "large16.tif", 6000, 4000, CV_16U,
                 {cv::IMWRITE_TIFF_COMPRESSION, noCompression}),
+        Written("6000x4000 16-bit LZW TIFF", "large16-lzw.tif", 6000, 4000, CV_16U,
+                {cv::IMWRITE_TIFF_COMPRESSION, lzwCompression}),
     };
 }
 

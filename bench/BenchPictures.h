@@ -15,5 +15,6 @@ struct BenchPicture {
 };
 
 // 640 x 480 8-bit colour PNG, 6000 x 4000 8-bit colour PNG, 6000 x 4000 16-bit colour TIFF
-// (uncompressed, as raw converters commonly write them). Written on the first call.
+// uncompressed (as raw converters commonly write them) and LZW-compressed. Written on the
+// first call.
 const std::vector<BenchPicture>& BenchPictures();

@@ -101,9 +101,12 @@ void RegisterPeakMemory(const BenchPicture& picture) {
 } // namespace
 
 void RegisterOpeningBenchmarks() {
+    // First, before the other runs leave memory around; the uncompressed TIFF, listed first.
     for (const BenchPicture& picture : BenchPictures())
-        if (picture.depth == CV_16U)
-            RegisterPeakMemory(picture); // first, before the other runs leave memory around
+        if (picture.depth == CV_16U) {
+            RegisterPeakMemory(picture);
+            break;
+        }
     for (const BenchPicture& picture : BenchPictures())
         RegisterDecodeAndOpen(picture);
     for (const BenchPicture& picture : BenchPictures())
