@@ -295,8 +295,8 @@ void TMainForm::Label9MouseLeave(QObject*) {
     SetLinkStyle(Label9, false, QApplication::palette().color(QPalette::WindowText));
 }
 
-// Opening a picture, measuring by hand, the magnifier and the overlays drawn after a scroll
-// belong to the picture half of the window; their handlers are wired and do nothing yet.
+// The picture's own handlers (opening, measuring by hand, the magnifier, the redraw after a
+// scroll): wired to their controls, with no behaviour in this unit.
 void TMainForm::Button1Click(QObject*) {}
 void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {}

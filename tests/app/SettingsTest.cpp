@@ -28,6 +28,10 @@ const StoredSettingsCase StoredSettingsCases[] = {
     {"TargetNegative", "TagetIndex=-1", false, -1, "TagetIndex=4"},
 };
 
+void PrintTo(const StoredSettingsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class StoredSettingsTest : public MainFormTest,
                            public ::testing::WithParamInterface<StoredSettingsCase> {};
 

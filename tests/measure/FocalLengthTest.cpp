@@ -55,6 +55,10 @@ const FocalLengthCase FocalLengthCases[] = {
     {"HexadecimalAperture", {0, 0}, {400, 0}, 40.0, "3.75", "$CB", "FL = 7735mm (F/38.1)"},
 };
 
+void PrintTo(const FocalLengthCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class CompositeFocalLengthTest : public FocalLengthTest,
                                  public ::testing::WithParamInterface<FocalLengthCase> {};
 

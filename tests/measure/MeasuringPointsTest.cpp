@@ -52,6 +52,10 @@ const PlacementCase PlacementCases[] = {
     {"NothingFound", {}, {}, {0, 0}, {0, 0}},
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, CornersKeepTheDetectedRectangle) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
 
 // Reference readouts of the window, computed independently of this code from the program's
 // own models, "." as the decimal separator. Texts are exact; ADArcSec to 1e-9 (it is the
@@ -17,6 +18,10 @@ struct TReferenceReadout {
     const char* System;
     double ADArcSec;
 };
+
+inline void PrintTo(const TReferenceReadout& r, std::ostream* os) {
+    *os << r.Name;
+}
 
 inline constexpr double ArcSecTolerance = 1e-9;
 
