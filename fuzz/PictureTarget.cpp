@@ -9,15 +9,19 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "measure/FocalLength.h"
+#include "measure/MeasuringPoints.h"
 
 #include <QImage>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -25,6 +29,9 @@ namespace {
 constexpr int kSkyThreshold = 25; // grey level the window passes to the detector
 constexpr float kLeastDiskArea_px2 = 25.0f;
 constexpr int kBytesPerPixel = 3;
+constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
+const std::string kPixelSizeText = "3.75";       // the window's defaults
+const std::string kApertureText = "203";
 
 void Require(bool holds, const char* what) {
     if (holds)
@@ -62,6 +69,22 @@ void CheckBox(const cv::Mat& working, const TCvBox2D& box) {
     Require(box.angle >= -90 && box.angle <= 0, "the angle lies in [-90, 0]");
 }
 
+// The automatic placement: the two points span the box's longer side through its centre,
+// to the rounding of their two ends; the focal length of the default inputs follows.
+void CheckPlacement(const TCvBox2D& box) {
+    BoxCorners(box);
+    const TMeasuringPoints points = MeasuringPointsAcross(box);
+    const int longerHalf = int(std::max(box.size.width, box.size.height) / 2);
+    const int length = CalcPointLength(points.Point1, points.Point2);
+    Require(std::abs(length - 2 * longerHalf) <= 2, "the points span the longer side");
+    try {
+        CompositeFocalLength(points.Point1, points.Point2, kJupiterDiameter_arcsec, kPixelSizeText,
+                             kApertureText);
+    } catch (const OrvalisError&) {
+        // a point left unplaced or an overflow is reported to the user, not a finding
+    }
+}
+
 void OpenDecoded(cv::Mat& decoded) {
     const cv::Mat working = ToWorkingImage(decoded);
     CheckWorkingImage(decoded, working);
@@ -69,8 +92,11 @@ void OpenDecoded(cv::Mat& decoded) {
     QImage bitmap;
     IplImage2Bitmap(working, bitmap);
     CheckBitmap(working, bitmap);
-    CheckBox(working, DetectObjectBox(working, kSkyThreshold));
-    // The measuring-point placement joins here once it exists.
+    const TCvBox2D box = DetectObjectBox(working, kSkyThreshold);
+    CheckBox(working, box);
+    CheckPlacement(box);
+    // The centre cross and the overlays drawn into the bitmap join here with the window's
+    // picture opening.
 }
 
 } // namespace

@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 BUILD_DIR=${BUILD_DIR_FUZZ:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-TARGETS=(picture) # the settings file reader's target joins once the reader exists
+TARGETS=(picture settings)
+# Inputs up to this many bytes: a settings value can be longer than the 2047 characters kept.
+declare -A MAX_LEN=([picture]=0 [settings]=8192) # 0: libFuzzer's own choice
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_SANITIZE=ON -DBUILD_TESTING=OFF
@@ -39,7 +41,7 @@ for target in "${TARGETS[@]}"; do
     "$BUILD_DIR/fuzz/fuzz_${target}_seeds" "$seeds"
     echo "== fuzz_$target for ${SECONDS_PER_TARGET} s"
     if ! "$BUILD_DIR/fuzz/fuzz_$target" "$corpus" "$seeds" -max_total_time="$SECONDS_PER_TARGET" \
-        -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+        -timeout=30 -rss_limit_mb=2048 -max_len="${MAX_LEN[$target]}" -print_final_stats=1 \
         -artifact_prefix="$findings/$target-"; then
         failed+=("$target")
     fi
