@@ -7,15 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr double kOpeningGoal = 1.3; // at 24 megapixels, times the bare decode
+constexpr double kReadoutGoal_us = 100;
+const char* const kTimeZone = "Asia/Seoul";
+const std::string kReadoutPrefix = "ReadoutPass";
 const std::string kLargePictureTag = "6000x4000";
 
 // Keeps the median time of every repeated benchmark and the counters of the others,
@@ -28,6 +34,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians_ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration &&
+                run.run_name.function_name.rfind(kReadoutPrefix, 0) == 0)
+                readout_us_.emplace_back(run.report_label, run.GetAdjustedRealTime());
             if (run.run_type == Run::RT_Iteration)
                 for (const auto& [name, counter] : run.counters)
                     counters_[run.run_name.function_name][name] = counter.value;
@@ -52,6 +61,9 @@ public:
                         : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
                                                 : " (goal 1.3 x: MISSED)");
         }
+        for (const auto& [target, pass_us] : readout_us_)
+            std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
+                        pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
         for (const auto& [name, counters] : counters_) {
             const auto peak = counters.find(kPeakCounter);
             const auto goal = counters.find(kGoalCounter);
@@ -64,12 +76,15 @@ public:
 
 private:
     std::map<std::string, double> medians_ms_;
+    std::vector<std::pair<std::string, double>> readout_us_; // target, time of one pass
     std::map<std::string, std::map<std::string, double>> counters_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    ::setenv("TZ", kTimeZone, 1); // the readout converts local time: one fixed zone
+    ::tzset();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

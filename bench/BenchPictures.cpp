@@ -46,32 +46,39 @@ void RemoveBenchFolder() {
     fs::remove_all(BenchFolder(), ignored);
 }
 
-BenchPicture Written(const std::string& name, const std::string& file, int width, int height,
-                     int depth, const std::vector<int>& parameters = {}) {
+BenchPicture Described(const std::string& name, const std::string& file, int width, int height,
+                       int depth, int tiffCompression = 0) {
     BenchPicture picture{name, (BenchFolder() / file).string(), width, height, depth};
-    if (!cv::imwrite(picture.path, DiskOnSky(width, height, depth), parameters))
-        throw std::runtime_error("cannot write " + picture.path);
+    if (tiffCompression != 0)
+        picture.parameters = {cv::IMWRITE_TIFF_COMPRESSION, tiffCompression};
     return picture;
 }
 
-std::vector<BenchPicture> WriteAll() {
+std::vector<BenchPicture> DescribeAll() {
     fs::create_directories(BenchFolder());
     std::atexit(RemoveBenchFolder);
     const int noCompression = 1;  // libtiff's COMPRESSION_NONE
     const int lzwCompression = 5; // libtiff's COMPRESSION_LZW
     return {
-        Written("640x480 8-bit PNG", "small8.png", 640, 480, CV_8U),
-        Written("6000x4000 8-bit PNG", "large8.png", 6000, 4000, CV_8U),
-        Written("6000x4000 16-bit TIFF", "large16.tif", 6000, 4000, CV_16U,
-                {cv::IMWRITE_TIFF_COMPRESSION, noCompression}),
-        Written("6000x4000 16-bit LZW TIFF", "large16-lzw.tif", 6000, 4000, CV_16U,
-                {cv::IMWRITE_TIFF_COMPRESSION, lzwCompression}),
+        Described("640x480 8-bit PNG", "small8.png", 640, 480, CV_8U),
+        Described("6000x4000 8-bit PNG", "large8.png", 6000, 4000, CV_8U),
+        Described("6000x4000 16-bit TIFF", "large16.tif", 6000, 4000, CV_16U, noCompression),
+        Described("6000x4000 16-bit LZW TIFF", "large16-lzw.tif", 6000, 4000, CV_16U,
+                  lzwCompression),
     };
 }
 
 } // namespace
 
 const std::vector<BenchPicture>& BenchPictures() {
-    static const std::vector<BenchPicture> pictures = WriteAll();
+    static const std::vector<BenchPicture> pictures = DescribeAll();
     return pictures;
+}
+
+const std::string& WrittenPath(const BenchPicture& picture) {
+    if (!fs::exists(picture.path) &&
+        !cv::imwrite(picture.path, DiskOnSky(picture.width_px, picture.height_px, picture.depth),
+                     picture.parameters))
+        throw std::runtime_error("cannot write " + picture.path);
+    return picture.path;
 }

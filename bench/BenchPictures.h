@@ -11,10 +11,13 @@ struct BenchPicture {
     std::string path;
     int width_px = 0;
     int height_px = 0;
-    int depth = 0; // OpenCV depth of the samples: CV_8U or CV_16U
+    int depth = 0;               // OpenCV depth of the samples: CV_8U or CV_16U
+    std::vector<int> parameters; // of the encoder
 };
 
 // 640 x 480 8-bit colour PNG, 6000 x 4000 8-bit colour PNG, 6000 x 4000 16-bit colour TIFF
-// uncompressed (as raw converters commonly write them) and LZW-compressed. Written on the
-// first call.
+// uncompressed (as raw converters commonly write them) and LZW-compressed.
 const std::vector<BenchPicture>& BenchPictures();
+
+// The picture's file, written on the first call: only the benchmarks that run pay for it.
+const std::string& WrittenPath(const BenchPicture& picture);

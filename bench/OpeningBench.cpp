@@ -32,12 +32,14 @@ benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark)
 
 void RegisterDecodeAndOpen(const BenchPicture& picture) {
     Timed(benchmark::RegisterBenchmark(
-        (kDecodePrefix + picture.name).c_str(), [path = picture.path](benchmark::State& state) {
+        (kDecodePrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
             for (auto _ : state)
                 benchmark::DoNotOptimize(cv::imread(path, cv::IMREAD_UNCHANGED));
         }));
     Timed(benchmark::RegisterBenchmark(
-        (kOpenPrefix + picture.name).c_str(), [path = picture.path](benchmark::State& state) {
+        (kOpenPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
             for (auto _ : state)
                 benchmark::DoNotOptimize(OpenPicture(path, DecodedRelease::AfterConversion));
         }));
@@ -46,24 +48,25 @@ void RegisterDecodeAndOpen(const BenchPicture& picture) {
 // Each step alone on a picture decoded before the timing starts: where the time goes.
 void RegisterSteps(const BenchPicture& picture) {
     Timed(benchmark::RegisterBenchmark(("Step/ToWorkingImage/" + picture.name).c_str(),
-                                       [path = picture.path](benchmark::State& state) {
+                                       [&picture](benchmark::State& state) {
+                                           const std::string& path = WrittenPath(picture);
                                            const cv::Mat decoded = DecodePicture(path);
                                            for (auto _ : state)
                                                benchmark::DoNotOptimize(ToWorkingImage(decoded));
                                        }));
-    Timed(benchmark::RegisterBenchmark(("Step/IplImage2Bitmap/" + picture.name).c_str(),
-                                       [path = picture.path](benchmark::State& state) {
-                                           const cv::Mat working =
-                                               ToWorkingImage(DecodePicture(path));
-                                           for (auto _ : state) {
-                                               QImage bitmap;
-                                               IplImage2Bitmap(working, bitmap);
-                                               benchmark::DoNotOptimize(bitmap);
-                                           }
-                                       }));
     Timed(benchmark::RegisterBenchmark(
-        ("Step/DetectObjectBox/" + picture.name).c_str(),
-        [path = picture.path](benchmark::State& state) {
+        ("Step/IplImage2Bitmap/" + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
+            const cv::Mat working = ToWorkingImage(DecodePicture(path));
+            for (auto _ : state) {
+                QImage bitmap;
+                IplImage2Bitmap(working, bitmap);
+                benchmark::DoNotOptimize(bitmap);
+            }
+        }));
+    Timed(benchmark::RegisterBenchmark(
+        ("Step/DetectObjectBox/" + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
             const cv::Mat working = ToWorkingImage(DecodePicture(path));
             for (auto _ : state)
                 benchmark::DoNotOptimize(DetectObjectBox(working, kSkyThreshold));
@@ -72,11 +75,12 @@ void RegisterSteps(const BenchPicture& picture) {
 
 // Growth of the resident set over one opening, from the peak the kernel keeps.
 void MeasurePeak(benchmark::State& state, const BenchPicture& picture, DecodedRelease release) {
+    const std::string& path = WrittenPath(picture);
     for (auto _ : state) {
         const int64_t before = ResidentBytes();
         if (!ResetPeakResident())
             state.SkipWithError("the kernel does not reset the peak resident set");
-        benchmark::DoNotOptimize(OpenPicture(picture.path, release));
+        benchmark::DoNotOptimize(OpenPicture(path, release));
         state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
     }
     const double workingImage_MB =
@@ -91,7 +95,7 @@ void RegisterPeakMemory(const BenchPicture& picture) {
     };
     for (const auto& [suffix, release] : ways)
         benchmark::RegisterBenchmark((kPeakPrefix + picture.name + suffix).c_str(),
-                                     [picture, release = release](benchmark::State& state) {
+                                     [&picture, release = release](benchmark::State& state) {
                                          MeasurePeak(state, picture, release);
                                      })
             ->Iterations(1)
