@@ -77,7 +77,7 @@ case "${1:-}" in
     test-sanitize)
         install_packages "${PACKAGES[@]}"
         BUILD_DIR=${BUILD_DIR_SANITIZE:-build-sanitize}
-        configure_and_build -DORVALIS_SANITIZE=ON
+        configure_and_build -DORVALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug # quicker to build
         env "${SANITIZER_ENV[@]}" \
             ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
         ;;
