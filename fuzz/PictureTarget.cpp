@@ -88,7 +88,7 @@ void CheckPlacement(const TCvBox2D& box) {
 void OpenDecoded(cv::Mat& decoded) {
     const cv::Mat working = ToWorkingImage(decoded);
     CheckWorkingImage(decoded, working);
-    decoded.release(); // as the window does: the decoded picture is not needed any more
+    decoded.release(); // as early as an opening can: the working image replaces it
     QImage bitmap;
     IplImage2Bitmap(working, bitmap);
     CheckBitmap(working, bitmap);
