@@ -1,0 +1,50 @@
+#include "cli/CliRun.h"
+#include "cli/CommandLine.h"
+
+#include <OrvalisVersion.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// The synopsis of the usage text: its lines up to the first blank one.
+QString Synopsis() {
+    const QString usage = UsageText();
+    return usage.left(usage.indexOf(QLatin1String("\n\n")) + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TCliRequest request;
+    try {
+        request = ParseCommandLine(Arguments(argc, argv));
+    } catch (const TUsageError& failure) {
+        std::cerr << "orvalis-cli: " << failure.what() << "\n" << Synopsis().toStdString();
+        return ExitUsage;
+    }
+    if (request.Command == TCliCommand::Help) {
+        std::cout << UsageText().toStdString();
+        return ExitSuccess;
+    }
+    if (request.Command == TCliCommand::Version) {
+        std::cout << "orvalis-cli " << OrvalisVersion << '\n';
+        return ExitSuccess;
+    }
+    QCoreApplication application(argc, argv);
+    TCliEnvironment environment;
+    environment.ErrorsToTerminal = isatty(fileno(stderr)) != 0;
+    return RunRequest(request, std::cout, std::cerr, environment);
+}
