@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <opencv2/core/utils/logger.hpp>
+
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         std::cout << "orvalis-cli " << OrvalisVersion << '\n';
         return ExitSuccess;
     }
+    // The program names each failing file itself; the decoder's own warnings would only repeat it.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     QCoreApplication application(argc, argv);
     TCliEnvironment environment;
     environment.ErrorsToTerminal = isatty(fileno(stderr)) != 0;
