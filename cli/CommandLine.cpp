@@ -110,7 +110,7 @@ std::optional<TDateTimeFields> TimeFields(const QString& text) {
         return std::nullopt;
     }
     static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2})$"));
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     TDateTime date = 0;
     TDateTime time = 0;
