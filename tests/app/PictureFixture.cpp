@@ -4,9 +4,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <opencv2/imgcodecs.hpp>
@@ -24,8 +24,7 @@ TMainForm& PictureTest::OpenWindow(bool auto_calculation) {
 
 QString PictureTest::WritePicture(const QString& name, const cv::Mat& picture) const {
     const QString path = Folder.filePath(name);
-    EXPECT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), picture))
-        << path.toStdString();
+    EXPECT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), picture)) << path.toStdString();
     return path;
 }
 
@@ -82,8 +81,8 @@ cv::Mat DiskPicture(int width, int height, QPoint centre, int radius) {
 
 QString ExpectedFocalLength(TPoint a, TPoint b, double ad_arcsec, double pixel_size_um,
                             int aperture_mm) {
-    const int length = static_cast<int>(std::sqrt(double((b.X - a.X) * (b.X - a.X) +
-                                                         (b.Y - a.Y) * (b.Y - a.Y))));
+    const int length =
+        static_cast<int>(std::sqrt(double((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y))));
     const double focal_length = 206265.0 * length * pixel_size_um / 1000 / ad_arcsec;
     const int rounded = static_cast<int>(std::nearbyint(focal_length));
     return QString::asprintf("FL = %dmm (F/%.1f)", rounded, double(rounded) / aperture_mm);

@@ -75,7 +75,9 @@ std::vector<FormCase> FormCases() {
     colour16.at<cv::Vec3w>(15, 20) = {382, 383, 65535};
     return {
         {"Grey8", "grey 8.png", grey8, {{{20, 15}, QColor(200, 200, 200)}}},
-        {"Colour8NameWithAnyCharacters", "colour ☉ é.png", colour8,
+        {"Colour8NameWithAnyCharacters",
+         "colour ☉ é.png",
+         colour8,
          {{{20, 15}, QColor(30, 20, 10)}}},
         {"Grey16Png",
          "grey16.png",
