@@ -55,7 +55,6 @@ QPoint InWindow(const TMainForm& f, QPoint in_image) {
 } // namespace
 
 void PictureTest::Press(QPoint at, Qt::MouseButton button) {
-    FHeldButton = button;
     QTest::mousePress(Form->windowHandle(), button, {}, InWindow(*Form, at));
 }
 
@@ -64,7 +63,6 @@ void PictureTest::Move(QPoint at) {
 }
 
 void PictureTest::Release(QPoint at, Qt::MouseButton button) {
-    FHeldButton = Qt::NoButton;
     QTest::mouseRelease(Form->windowHandle(), button, {}, InWindow(*Form, at));
 }
 

@@ -32,7 +32,6 @@ protected:
     // A position over another control of the window, in Image1's pixels.
     QPoint OutsideTheImage() const;
 
-    Qt::MouseButton FHeldButton = Qt::NoButton;
 };
 
 // A black 8-bit BGR picture with a white disk.
