@@ -1,6 +1,7 @@
 #include "cli/CliOutput.h"
 
 #include "astro/NumberFormat.h"
+#include "measure/Overlays.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,25 +64,27 @@ QJsonObject ReadoutJson(const TReadoutReport& report) {
 }
 
 std::string MeasurementText(const QString& file, const TPictureMeasurement& m) {
-    const auto number = [](int value) { return static_cast<long long>(value); };
-    return file.toStdString() + ": " + CompositeFLText(m.FocalLength) +
-           Format(" Distance: %d", {number(m.DistancePx)}) +
-           Format(" P1(%d, %d)", {number(m.Point1.X), number(m.Point1.Y)}) +
-           Format(" P2(%d, %d)", {number(m.Point2.X), number(m.Point2.Y)}) +
-           Format(" Bounds(W:%.0f, H:%.0f, A:%.1f°)", {static_cast<long double>(m.Box.size.width),
-                                                       static_cast<long double>(m.Box.size.height),
-                                                       static_cast<long double>(m.Box.angle)});
+    std::string text = file.toStdString() + ": " + CompositeFLText(m.FocalLength);
+    for (const std::string& row : InformationRows(m.Point1, m.Point2, &m.Box)) {
+        text += row; // each row begins with its blank
+    }
+    return text;
 }
 
-QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec) {
-    return {{"file", file},
-            {"box", BoxJson(m.Box)},
-            {"point1", PointJson(m.Point1)},
-            {"point2", PointJson(m.Point2)},
-            {"distance_px", m.DistancePx},
-            {"arcsec", ad_arcsec},
-            {"focal_length_mm", m.FocalLength.FocalLengthMm},
-            {"focal_ratio", Number(m.FocalLength.FocalRatio)}};
+QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+                            const QString& annotated_path) {
+    QJsonObject object{{"file", file},
+                       {"box", BoxJson(m.Box)},
+                       {"point1", PointJson(m.Point1)},
+                       {"point2", PointJson(m.Point2)},
+                       {"distance_px", m.DistancePx},
+                       {"arcsec", ad_arcsec},
+                       {"focal_length_mm", m.FocalLength.FocalLengthMm},
+                       {"focal_ratio", Number(m.FocalLength.FocalRatio)}};
+    if (!annotated_path.isEmpty()) {
+        object.insert("annotated", annotated_path);
+    }
+    return object;
 }
 
 QJsonObject FailureJson(const QString& file, const std::string& message) {

@@ -29,8 +29,9 @@ QJsonObject ReadoutJson(const TReadoutReport& report);
 std::string MeasurementText(const QString& file, const TPictureMeasurement& m);
 
 // The file, the detected box, the points, the distance in pixels, the arc seconds used, the
-// focal length and the focal ratio.
-QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec);
+// focal length, the focal ratio and, when one was written, the annotated picture's path.
+QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+                            const QString& annotated_path = {});
 
 // The file and the failure's message.
 QJsonObject FailureJson(const QString& file, const std::string& message);

@@ -2,8 +2,10 @@
 
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
+#include "cli/AnnotatedPicture.h"
 #include "cli/ProcessTimeZone.h"
 
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -89,20 +91,40 @@ void ReportFailure(const TCliRequest& request, const QString& file, const std::s
     }
 }
 
+struct TFileResult {
+    TPictureMeasurement Measurement;
+    QString AnnotatedPath; // empty without --annotate
+};
+
+TFileResult MeasureFile(const TCliRequest& request, const QString& file, double ad_arcsec,
+                        const std::string& pixel_size, std::optional<TAnnotationNames>& names) {
+    TFileResult result{
+        MeasurePicture(file, ad_arcsec, pixel_size, request.ApertureText, names.has_value()), {}};
+    if (names) {
+        result.AnnotatedPath = names->Next(file);
+        WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
+    }
+    return result;
+}
+
 int MeasureFiles(const TCliRequest& request, double ad_arcsec, std::ostream& out, std::ostream& err,
                  const TCliEnvironment& environment) {
     const std::string pixel_size = WithUserSeparator(request.PixelSizeText);
+    std::optional<TAnnotationNames> names;
+    if (!request.AnnotateFolder.isEmpty()) {
+        names.emplace(request.AnnotateFolder, request.Files);
+    }
     TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
     int status = ExitSuccess;
     for (qsizetype i = 0; i < request.Files.size(); ++i) {
         const QString& file = request.Files[i];
         progress.Show(i, file);
         try {
-            const TPictureMeasurement m =
-                MeasurePicture(file, ad_arcsec, pixel_size, request.ApertureText, false);
+            const TFileResult r = MeasureFile(request, file, ad_arcsec, pixel_size, names);
             progress.Clear();
-            out << (request.Json ? JsonLine(MeasurementJson(file, m, ad_arcsec))
-                                 : MeasurementText(file, m))
+            out << (request.Json
+                        ? JsonLine(MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath))
+                        : MeasurementText(file, r.Measurement))
                 << '\n'
                 << std::flush;
         } catch (const std::exception& failure) {

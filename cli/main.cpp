@@ -4,11 +4,13 @@
 #include <OrvalisVersion.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <opencv2/core/utils/logger.hpp>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,16 @@ QStringList Arguments(int argc, char** argv) {
 QString Synopsis() {
     const QString usage = UsageText();
     return usage.left(usage.indexOf(QLatin1String("\n\n")) + 1);
+}
+
+// Drawing the overlays' text needs fonts, so a QGuiApplication, on the platform that needs no
+// display; everything else runs on the core alone.
+std::unique_ptr<QCoreApplication> Application(const TCliRequest& request, int& argc, char** argv) {
+    if (request.AnnotateFolder.isEmpty()) {
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 } // namespace
@@ -47,7 +59,7 @@ int main(int argc, char** argv) {
     }
     // The program names each failing file itself; the decoder's own warnings would only repeat it.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = Application(request, argc, argv);
     TCliEnvironment environment;
     environment.ErrorsToTerminal = isatty(fileno(stderr)) != 0;
     return RunRequest(request, std::cout, std::cerr, environment);

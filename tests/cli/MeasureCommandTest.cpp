@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "cli/AnnotatedPicture.h"
 #include "cli/CliRun.h"
 
 #include <OrvalisVersion.h>
@@ -170,6 +171,31 @@ TEST_F(MeasureCommand, FailingPicturesAreReportedAndTheOthersMeasured) {
     }
     EXPECT_EQ(error_index, errors.size());
     EXPECT_EQ(text.OutLines().size(), 1);
+}
+
+// Annotated pictures never replace a picture of the run or an earlier result of it.
+TEST(AnnotationNames, NeverOverAPictureOrAnEarlierResult) {
+    const QStringList pictures{"/a/x.png", "/b/x.tif", "/out/y-annotated.png", "/in/y.png"};
+    TAnnotationNames names("/out", pictures);
+    EXPECT_EQ(names.Next("/a/x.png"), "/out/x-annotated.png");
+    EXPECT_EQ(names.Next("/b/x.tif"), "/out/x-annotated-2.png");
+    EXPECT_EQ(names.Next("/in/y.png"), "/out/y-annotated-2.png");
+    EXPECT_EQ(names.Next("/out/y-annotated.png"), "/out/y-annotated-annotated.png");
+}
+
+TEST_F(MeasureCommand, AnnotatedPictureThatCannotBeWrittenFailsItsFile) {
+    const QString picture = Write("disk.png", DiskPicture(CV_8UC3, 200));
+    const QString not_a_folder = WriteBytes("taken", "a file where the folder would be");
+    const TCliResult run =
+        RunCli(QStringList{"measure", picture} + JupiterOptions << "--json"
+                                                                << "--annotate" << not_a_folder);
+    EXPECT_EQ(run.Status, ExitFailure);
+    ASSERT_EQ(run.JsonLines().size(), 1u);
+    const QString message =
+        "cannot write the annotated picture " + not_a_folder + "/disk-annotated.png";
+    EXPECT_EQ(run.JsonLines()[0]["error"].toString(), message);
+    EXPECT_TRUE(run.Err.contains("orvalis-cli: " + picture + ": " + message))
+        << run.Err.toStdString();
 }
 
 // A bad option or value: a message naming it, the usage, status 2, nothing on standard output.
