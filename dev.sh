@@ -22,7 +22,8 @@ PACKAGES=(
     libsimpleini-dev
     libbenchmark-dev
     tzdata
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-nanum
+    qt6-image-formats-plugins
 )
 
 # Only for the fuzz targets: clang and its libFuzzer runtime.

@@ -5,6 +5,7 @@
 #include "app/LinkLabel.h"
 #include "app/SettingsFile.h"
 #include "app/TargetComboBox.h"
+#include "astro/NumberFormat.h"
 #include "measure/FocalLength.h"
 #include "measure/MeasuringPoints.h"
 #include "measure/Readout.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -73,7 +75,11 @@ bool HasHorzScrollBar(const QAbstractScrollArea* box) {
 TMainFormEnvironment DefaultEnvironment() {
     return {CurrentLocalDateTime, ShowErrorMessageBox,
             [](const QUrl& address) { QDesktopServices::openUrl(address); },
-            SettingsFilePath(QCoreApplication::applicationFilePath())};
+            SettingsFilePath(QCoreApplication::applicationFilePath()),
+            [](QFileDialog& dialog) {
+                const bool chosen = dialog.exec() == QDialog::Accepted;
+                return chosen ? dialog.selectedFiles().value(0) : QString();
+            }};
 }
 
 TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
@@ -256,8 +262,12 @@ void TMainForm::PlaceMeasuringPoints() {
 void TMainForm::LoadFromIni() {
     using namespace Settings;
     const TIniFile ini(FEnvironment.SettingsPath);
+    // A default is a number the user reads and types back, so it takes the user's separator:
+    // "3.75" would not parse where the separator is ",".
     const auto read = [&ini](const TTextKey& key) {
-        return ini.ReadString(Section, key.Name, QString::fromLatin1(key.Default));
+        const QString fallback = QString::fromLatin1(key.Default)
+                                     .replace('.', QString::fromStdString(DecimalSeparator()));
+        return ini.ReadString(Section, key.Name, fallback);
     };
     SetFromCode([&] { Edit1->setText(read(SensorPixelSize)); });
     SetFromCode([&] { Edit6->setText(read(Aperture)); });
@@ -294,13 +304,3 @@ void TMainForm::Label9MouseEnter(QObject*) {
 void TMainForm::Label9MouseLeave(QObject*) {
     SetLinkStyle(Label9, false, QApplication::palette().color(QPalette::WindowText));
 }
-
-// The picture's own handlers (opening, measuring by hand, the magnifier, the redraw after a
-// scroll): wired to their controls, with no behaviour in this unit.
-void TMainForm::Button1Click(QObject*) {}
-void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::MagnifyImageMouseEnter(QObject*) {}
-void TMainForm::ScrollBox1ScrollVert(QObject*) {}
-void TMainForm::ScrollBox1ScrollHorz(QObject*) {}
