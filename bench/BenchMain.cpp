@@ -4,6 +4,7 @@
 
 #include "OpeningBench.h"
 
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,10 +23,19 @@ constexpr double kOpeningGoal = 1.3; // at 24 megapixels, times the bare decode
 constexpr double kReadoutGoal_us = 100;
 const char* const kTimeZone = "Asia/Seoul";
 const std::string kReadoutPrefix = "ReadoutPass";
+constexpr double kStepGoal_us = 2000; // a drag step or scroll redraw at 24 megapixels
+constexpr double kStepSizeGoal = 2;   // times the 640 x 480 figure
+const std::string kSmallPictureArguments = "/640/480";
+const std::string kLargePictureArguments = "/6000/4000";
 const std::string kLargePictureTag = "6000x4000";
 
 // Keeps the median time of every repeated benchmark and the counters of the others,
 // while the console shows them as usual.
+std::string NameWithArguments(const benchmark::BenchmarkReporter::Run& run) {
+    const std::string& arguments = run.run_name.args;
+    return run.run_name.function_name + (arguments.empty() ? "" : "/" + arguments);
+}
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
@@ -33,7 +43,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians_[NameWithArguments(run)] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Iteration &&
                 run.run_name.function_name.rfind(kReadoutPrefix, 0) == 0)
                 readout_us_.emplace_back(run.report_label, run.GetAdjustedRealTime());
@@ -46,12 +56,12 @@ public:
 
     void PrintSummary() const {
         std::printf("\nSummary (%u cores)\n", std::thread::hardware_concurrency());
-        for (const auto& [name, open_ms] : medians_ms_) {
+        for (const auto& [name, open_ms] : medians_) {
             if (name.rfind(kOpenPrefix, 0) != 0)
                 continue;
             const std::string picture = name.substr(kOpenPrefix.size());
-            const auto decode = medians_ms_.find(kDecodePrefix + picture);
-            if (decode == medians_ms_.end())
+            const auto decode = medians_.find(kDecodePrefix + picture);
+            if (decode == medians_.end())
                 continue;
             const double ratio = open_ms / decode->second;
             const bool hasGoal = picture.find(kLargePictureTag) != std::string::npos;
@@ -61,6 +71,8 @@ public:
                         : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
                                                 : " (goal 1.3 x: MISSED)");
         }
+        PrintStepGoal("drag step", kDragPrefix);
+        PrintStepGoal("scroll redraw", kScrollPrefix);
         for (const auto& [target, pass_us] : readout_us_)
             std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
                         pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
@@ -75,7 +87,23 @@ public:
     }
 
 private:
-    std::map<std::string, double> medians_ms_;
+    // A step at 640 x 480 and at 6000 x 4000: under 2 ms at the large size, and at most
+    // twice the small figure.
+    void PrintStepGoal(const char* what, const std::string& prefix) const {
+        const auto small = medians_.find(prefix + kSmallPictureArguments);
+        const auto large = medians_.find(prefix + kLargePictureArguments);
+        if (small == medians_.end() || large == medians_.end())
+            return;
+        const double ratio = large->second / small->second;
+        const bool met = large->second < kStepGoal_us && ratio <= kStepSizeGoal;
+        std::printf("  %-13s 640x480 %7.1f us, 6000x4000 %7.1f us: %.2f x (goal under %.0f us "
+                    "and %.0f x: %s)\n",
+                    what, small->second, large->second, ratio, kStepGoal_us, kStepSizeGoal,
+                    met ? "met" : "MISSED");
+    }
+
+    // Median wall time of each repeated benchmark, in its own unit (ms, or us for overlays).
+    std::map<std::string, double> medians_;
     std::vector<std::pair<std::string, double>> readout_us_; // target, time of one pass
     std::map<std::string, std::map<std::string, double>> counters_;
 };
@@ -88,7 +116,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv); // the overlays' text needs its fonts
     RegisterOpeningBenchmarks();
+    RegisterOverlayBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

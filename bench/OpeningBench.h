@@ -8,8 +8,14 @@ inline const std::string kOpenPrefix = "Open/";
 inline const std::string kPeakPrefix = "PeakMemory/";
 inline const char* const kPeakCounter = "peak_MB";
 inline const char* const kGoalCounter = "goal_MB";
+inline const std::string kDragPrefix = "DragStep";
+inline const std::string kScrollPrefix = "ScrollRedraw";
 
 // Writes the benchmark pictures and registers, for each, a bare decode and a whole
 // opening; the steps of an opening alone on the 24-megapixel pictures; and the peak
 // memory of opening the 16-bit TIFF.
 void RegisterOpeningBenchmarks();
+
+// One drag step of a manual measurement and one scroll redraw, at 640 x 480 and 6000 x 4000
+// (arguments width, height). Text needs a QGuiApplication.
+void RegisterOverlayBenchmarks();
