@@ -3,20 +3,44 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "measure/Canvas.h"
+#include "measure/MeasuringPoints.h"
+#include "measure/Overlays.h"
+
+#include <opencv2/core.hpp>
 
 namespace {
 
-constexpr int kSkyThreshold = 25; // grey level the window passes to the detector
+constexpr double kJupiterDiameter_arcsec = 40.0; // a readout's apparent diameter
+const std::string kPixelSizeText = "3.75";       // the window's defaults
+const std::string kApertureText = "203";
+
+// The steps after the detector, on the bitmap; the points come from the box.
+void MarkAndMeasure(OpenedPicture& opened) {
+    TCanvas canvas(opened.bitmap);
+    const TCvBox2D& box = opened.box;
+    DrawCentreCross(canvas, {int(box.center.x), int(box.center.y)});
+    const TMeasuringPoints points = MeasuringPointsAcross(box);
+    DrawBoxOutline(canvas, BoxCorners(box));
+    opened.focalLength = CompositeFocalLength(points.Point1, points.Point2, kJupiterDiameter_arcsec,
+                                              kPixelSizeText, kApertureText);
+    opened.shown.Assign(opened.bitmap);
+    TCanvas shown = opened.shown.Canvas();
+    DrawAllOverlays(shown, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
+}
 
 } // namespace
 
 OpenedPicture OpenPicture(const std::string& path, DecodedRelease release) {
-    cv::Mat decoded = DecodePicture(path);
-    const cv::Mat working = ToWorkingImage(decoded);
-    if (release == DecodedRelease::AfterConversion)
-        decoded.release();
     OpenedPicture opened;
-    IplImage2Bitmap(working, opened.bitmap);
-    opened.box = DetectObjectBox(working, kSkyThreshold);
+    {
+        cv::Mat decoded = DecodePicture(path);
+        const cv::Mat working = ToWorkingImage(decoded);
+        if (release == DecodedRelease::AfterConversion)
+            decoded.release();
+        IplImage2Bitmap(working, opened.bitmap);
+        opened.box = DetectObjectBox(working, OpeningDetectionThreshold);
+    }
+    MarkAndMeasure(opened);
     return opened;
 }

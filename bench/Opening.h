@@ -1,23 +1,28 @@
 #pragma once
 
 #include "imaging/CvBox2D.h"
+#include "measure/FocalLength.h"
+#include "measure/RestorableBitmap.h"
 
 #include <QImage>
-#include <opencv2/core/mat.hpp>
 
+#include <optional>
 #include <string>
 
-// One opening of a picture file, the steps the window runs in their order: decode, the
-// working image, the 24-bit bitmap, the disk detector. The centre cross, the measuring-
-// point placement and the focal length join here once they exist.
+// One opening of a picture file with "Auto calculation" ticked, the steps the window runs
+// in their order: decode, the working image, the 24-bit bitmap, the disk detector, the
+// centre cross, the measuring-point placement, the box outline, the focal length, then the
+// shown copy of the bitmap with the full overlay.
 struct OpenedPicture {
-    QImage bitmap;
+    QImage bitmap; // PlanetImage
     TCvBox2D box;
+    std::optional<TCompositeFL> focalLength;
+    TRestorableBitmap shown;
 };
 
 enum class DecodedRelease {
     AfterConversion, // released as soon as the working image exists
-    AtTheEnd,        // kept to the end of the opening
+    AtTheEnd,        // kept to the end of the loading, as the window does now
 };
 
 OpenedPicture OpenPicture(const std::string& path, DecodedRelease release);
