@@ -1,6 +1,7 @@
 // Fuzz target: a picture file's bytes through the opening pipeline, as the window runs
 // it: decode from memory keeping the file's channels and depth, the working image, the
-// 24-bit bitmap and the disk detector. Refusals (the program's own errors and the image
+// 24-bit bitmap, the disk detector, the placement of the measuring points, the focal
+// length and the marks drawn on the picture. Refusals (the program's own errors and the image
 // library's exceptions) are the expected ends of a bad file; a crash, a sanitizer report,
 // a hang or a broken invariant below is a finding.
 
@@ -9,9 +10,13 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "measure/Canvas.h"
 #include "measure/FocalLength.h"
 #include "measure/MeasuringPoints.h"
+#include "measure/Overlays.h"
+#include "measure/RestorableBitmap.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -69,10 +74,22 @@ void CheckBox(const cv::Mat& working, const TCvBox2D& box) {
     Require(box.angle >= -90 && box.angle <= 0, "the angle lies in [-90, 0]");
 }
 
+// Text needs a GUI application: one, offscreen, kept for the whole run.
+void EnsureGuiApplication() {
+    static int argc = 1;
+    static char name[] = "fuzz_picture";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
+    (void)application;
+}
+
 // The automatic placement: the two points span the box's longer side through its centre,
 // to the rounding of their two ends; the focal length of the default inputs follows.
-void CheckPlacement(const TCvBox2D& box) {
-    BoxCorners(box);
+TMeasuringPoints CheckPlacement(const TCvBox2D& box) {
     const TMeasuringPoints points = MeasuringPointsAcross(box);
     const int longerHalf = int(std::max(box.size.width, box.size.height) / 2);
     const int length = CalcPointLength(points.Point1, points.Point2);
@@ -83,6 +100,20 @@ void CheckPlacement(const TCvBox2D& box) {
     } catch (const OrvalisError&) {
         // a point left unplaced or an overflow is reported to the user, not a finding
     }
+    return points;
+}
+
+// What an opening with "Auto calculation" draws: the cross and the box outline into the
+// bitmap, the full overlay on the shown copy.
+void DrawOpeningMarks(QImage& bitmap, const TCvBox2D& box, const TMeasuringPoints& points) {
+    TCanvas canvas(bitmap);
+    DrawCentreCross(canvas, {int(box.center.x), int(box.center.y)});
+    DrawBoxOutline(canvas, BoxCorners(box));
+    TRestorableBitmap shown;
+    shown.Assign(bitmap);
+    TCanvas overlay = shown.Canvas();
+    EnsureGuiApplication();
+    DrawAllOverlays(overlay, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
 }
 
 void OpenDecoded(cv::Mat& decoded) {
@@ -94,9 +125,7 @@ void OpenDecoded(cv::Mat& decoded) {
     CheckBitmap(working, bitmap);
     const TCvBox2D box = DetectObjectBox(working, kSkyThreshold);
     CheckBox(working, box);
-    CheckPlacement(box);
-    // The centre cross and the overlays drawn into the bitmap join here with the window's
-    // picture opening.
+    DrawOpeningMarks(bitmap, box, CheckPlacement(box));
 }
 
 } // namespace
