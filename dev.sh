@@ -6,7 +6,7 @@
 #   ./dev.sh deps    install the Debian packages only
 #   ./dev.sh test-sanitize   build and run every test with AddressSanitizer and UBSan
 #   ./dev.sh bench   build optimised and run the benchmarks
-#   ./dev.sh fuzz [seconds]  build the fuzz targets with clang and run each for a while
+#   ./dev.sh fuzz [seconds [target...]]  build the fuzz targets with clang, run each a while
 set -euo pipefail
 cd "$(dirname "$0")"
 

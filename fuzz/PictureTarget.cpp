@@ -37,6 +37,7 @@ constexpr int kBytesPerPixel = 3;
 constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
 const std::string kPixelSizeText = "3.75";       // the window's defaults
 const std::string kApertureText = "203";
+constexpr int kGlyphSample_px = 64; // a bitmap to draw the overlay's text on once
 
 void Require(bool holds, const char* what) {
     if (holds)
@@ -74,17 +75,22 @@ void CheckBox(const cv::Mat& working, const TCvBox2D& box) {
     Require(box.angle >= -90 && box.angle <= 0, "the angle lies in [-90, 0]");
 }
 
-// Text needs a GUI application: one, offscreen, kept for the whole run.
-void EnsureGuiApplication() {
+// Text needs a GUI application: one, offscreen, for the whole run. Its fonts are loaded
+// here by drawing once, before any input, and freed with it at exit, so neither looks like
+// a leak of an input.
+QGuiApplication* GuiApplication = nullptr;
+
+void StartGuiApplication() {
     static int argc = 1;
     static char name[] = "fuzz_picture";
     static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance() != nullptr)
-        return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
-    (void)application;
+    GuiApplication = new QGuiApplication(argc, argv);
+    std::atexit([] { delete GuiApplication; });
+    QImage sample(kGlyphSample_px, kGlyphSample_px, QImage::Format_BGR888);
+    TCanvas canvas(sample);
+    DrawAllOverlays(canvas, {{1, 1}, {2, 2}, TCvBox2D{}, /*ShowBox=*/true, {0, 0}});
 }
 
 // The automatic placement: the two points span the box's longer side through its centre,
@@ -112,7 +118,6 @@ void DrawOpeningMarks(QImage& bitmap, const TCvBox2D& box, const TMeasuringPoint
     TRestorableBitmap shown;
     shown.Assign(bitmap);
     TCanvas overlay = shown.Canvas();
-    EnsureGuiApplication();
     DrawAllOverlays(overlay, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
 }
 
@@ -129,6 +134,11 @@ void OpenDecoded(cv::Mat& decoded) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartGuiApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // DecodePicture refuses these before any decoder sees them.

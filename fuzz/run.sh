@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and runs each for
 # a bounded time, starting from a generated seed corpus. A crash, leak, sanitizer report,
 # hang or broken invariant fails the run; the input is kept under $BUILD_DIR/findings/.
-#   fuzz/run.sh [seconds]        default 60 seconds per target
+#   fuzz/run.sh [seconds [target...]]   default 60 seconds for each of: picture settings
 # On a shared machine: nice -n 19 fuzz/run.sh 600
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 BUILD_DIR=${BUILD_DIR_FUZZ:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-TARGETS=(picture settings)
+ALL_TARGETS=(picture settings)
+TARGETS=("${@:2}")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
 # Inputs up to this many bytes: a settings value can be longer than the 2047 characters kept.
 declare -A MAX_LEN=([picture]=0 [settings]=8192) # 0: libFuzzer's own choice
 
