@@ -75,9 +75,8 @@ void CheckBox(const cv::Mat& working, const TCvBox2D& box) {
     Require(box.angle >= -90 && box.angle <= 0, "the angle lies in [-90, 0]");
 }
 
-// Text needs a GUI application: one, offscreen, for the whole run. Its fonts are loaded
-// here by drawing once, before any input, and freed with it at exit, so neither looks like
-// a leak of an input.
+// Text needs a GUI application: one, offscreen, for the whole run. Its font database is
+// opened here by drawing once, before any input, and closed with it at exit.
 QGuiApplication* GuiApplication = nullptr;
 
 void StartGuiApplication() {
