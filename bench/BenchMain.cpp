@@ -70,6 +70,10 @@ public:
                         !hasGoal                ? ""
                         : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
                                                 : " (goal 1.3 x: MISSED)");
+            const auto shown = medians_.find(kOpenAndShowPrefix + picture);
+            if (shown != medians_.end())
+                std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
+                            shown->second / decode->second);
         }
         PrintStepGoal("drag step", kDragPrefix);
         PrintStepGoal("scroll redraw", kScrollPrefix);

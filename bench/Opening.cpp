@@ -16,7 +16,7 @@ const std::string kPixelSizeText = "3.75";       // the window's defaults
 const std::string kApertureText = "203";
 
 // The steps after the detector, on the bitmap; the points come from the box.
-void MarkAndMeasure(OpenedPicture& opened) {
+TMeasuringPoints MarkAndMeasure(OpenedPicture& opened) {
     TCanvas canvas(opened.bitmap);
     const TCvBox2D& box = opened.box;
     DrawCentreCross(canvas, {int(box.center.x), int(box.center.y)});
@@ -24,14 +24,19 @@ void MarkAndMeasure(OpenedPicture& opened) {
     DrawBoxOutline(canvas, BoxCorners(box));
     opened.focalLength = CompositeFocalLength(points.Point1, points.Point2, kJupiterDiameter_arcsec,
                                               kPixelSizeText, kApertureText);
+    return points;
+}
+
+// The window's shown picture: a copy of the bitmap with the full overlay.
+void Show(OpenedPicture& opened, const TMeasuringPoints& points) {
     opened.shown.Assign(opened.bitmap);
     TCanvas shown = opened.shown.Canvas();
-    DrawAllOverlays(shown, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
+    DrawAllOverlays(shown, {points.Point1, points.Point2, opened.box, /*ShowBox=*/true, {0, 0}});
 }
 
 } // namespace
 
-OpenedPicture OpenPicture(const std::string& path, DecodedRelease release) {
+OpenedPicture OpenPicture(const std::string& path, DecodedRelease release, Showing showing) {
     OpenedPicture opened;
     {
         cv::Mat decoded = DecodePicture(path);
@@ -41,6 +46,8 @@ OpenedPicture OpenPicture(const std::string& path, DecodedRelease release) {
         IplImage2Bitmap(working, opened.bitmap);
         opened.box = DetectObjectBox(working, OpeningDetectionThreshold);
     }
-    MarkAndMeasure(opened);
+    const TMeasuringPoints points = MarkAndMeasure(opened);
+    if (showing == Showing::Yes)
+        Show(opened, points);
     return opened;
 }

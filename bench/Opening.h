@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-// One opening of a picture file with "Auto calculation" ticked, the steps the window runs
-// in their order: decode, the working image, the 24-bit bitmap, the disk detector, the
-// centre cross, the measuring-point placement, the box outline, the focal length, then the
-// shown copy of the bitmap with the full overlay.
+// One opening of a picture file with "Auto calculation" ticked, the steps the window's
+// loading runs in their order: decode, the working image, the 24-bit bitmap, the disk
+// detector, the centre cross, the measuring-point placement, the box outline, the focal
+// length; then, when shown, the window's copy of the bitmap with the full overlay.
 struct OpenedPicture {
     QImage bitmap; // PlanetImage
     TCvBox2D box;
@@ -25,4 +25,6 @@ enum class DecodedRelease {
     AtTheEnd,        // kept to the end of the loading, as the window does now
 };
 
-OpenedPicture OpenPicture(const std::string& path, DecodedRelease release);
+enum class Showing { No, Yes };
+
+OpenedPicture OpenPicture(const std::string& path, DecodedRelease release, Showing showing);

@@ -41,7 +41,15 @@ void RegisterDecodeAndOpen(const BenchPicture& picture) {
         (kOpenPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
             const std::string& path = WrittenPath(picture);
             for (auto _ : state)
-                benchmark::DoNotOptimize(OpenPicture(path, DecodedRelease::AfterConversion));
+                benchmark::DoNotOptimize(
+                    OpenPicture(path, DecodedRelease::AfterConversion, Showing::No));
+        }));
+    Timed(benchmark::RegisterBenchmark(
+        (kOpenAndShowPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(
+                    OpenPicture(path, DecodedRelease::AfterConversion, Showing::Yes));
         }));
 }
 
@@ -80,7 +88,7 @@ void MeasurePeak(benchmark::State& state, const BenchPicture& picture, DecodedRe
         const int64_t before = ResidentBytes();
         if (!ResetPeakResident())
             state.SkipWithError("the kernel does not reset the peak resident set");
-        benchmark::DoNotOptimize(OpenPicture(path, release));
+        benchmark::DoNotOptimize(OpenPicture(path, release, Showing::Yes));
         state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
     }
     const double workingImage_MB =
