@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// Where the true limb lies in blurred limb profiles. Every profile is sampled along the
+// outward normal of one fitted outline, sample i at x = start + i * step pixels (outward
+// positive, 0 on the outline). The profiles are brought to a common sky and level and
+// averaged; the mean is fitted with a limb model: a step plus a square-root rise inwards
+// (the shape of any linear limb-darkening law near the limb, mu ~ sqrt(2 x / R)), on a flat
+// sky, blurred by a Gaussian of sigma `Sigma_px`.
+struct TEdgeModel {
+    double Offset_px = 0;      // the model's limb relative to the outline, outward positive
+    double OffsetError_px = 0; // one standard error of Offset_px from the fit's residuals
+    double Sigma_px = 0;       // the blur
+    double StepShare = 1;      // the step's share of the limb brightness 2 sigma inside
+    int ProfilesUsed = 0;
+};
+
+// nullopt when fewer than 8 profiles have a limb brighter than their sky, or no model fits.
+std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
+                                       double start, double step);

@@ -1,0 +1,302 @@
+#include "imaging/LimbFit.h"
+
+#include "imaging/EdgeModel.h"
+#include "imaging/EllipseFit.h"
+#include "imaging/LimbRays.h"
+#include "imaging/LimbSeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double DegreesToRadians = Pi / 180.0;
+constexpr double SampleStep_px = 0.25;
+constexpr double SlopeHalfBase_px = 1.0;
+constexpr double RingsElongation = 1.5;     // a seed this elongated includes the rings
+constexpr double SeedWindowShare = 0.25;    // of the seed radius, searched on either side
+constexpr double SeedWindowMin_px = 6;
+constexpr double OuterEdgeShare = 0.5;      // of the steepest fall, for the rings' outer edge
+constexpr double WeakEdgeShare = 0.02;      // of the seed contrast per pixel: no edge below
+constexpr double PhaseNegligible_deg = 0.5;
+constexpr double TerminatorMargin_deg = 12; // off the bright limb's ends, plus a quarter of i
+constexpr double BlurReach = 3;             // sigmas searched and profiled about the outline
+constexpr double ReachMargin_px = 2;
+constexpr int MinimumRays = 64;
+constexpr int MaximumRays = 720;
+constexpr double RaySpacing_px = 2;
+// Uncertainty beyond the scatter: a share of the blur correction (the limb model is only
+// near the real limb's shape) and a floor for the pixel grid and the stacked profile.
+constexpr double CorrectionShare = 0.15;
+constexpr double FloorError_px = 0.01;
+
+struct TRay {
+    TPoint2 Base;   // the ray's origin on the outline (normals) or the centre (seed rays)
+    TPoint2 Dir;    // unit, outward
+    double Start = 0;
+    int Count = 0;
+    double Curvature = 0; // radius of curvature of the outline there, pixels (0: unknown)
+};
+
+TProfileLine LineOf(const TRay& ray) {
+    return {ray.Base.X, ray.Base.Y, ray.Dir.X, ray.Dir.Y, ray.Start, SampleStep_px, ray.Count};
+}
+
+int RayCount(double perimeter_px) {
+    return std::clamp(int(perimeter_px / RaySpacing_px), MinimumRays, MaximumRays);
+}
+
+double Perimeter(const TEllipse& e) {
+    const double a = e.SemiMajor, b = e.SemiMajor * e.AxisRatio;
+    return Pi * (3 * (a + b) - std::sqrt((3 * a + b) * (a + 3 * b))); // Ramanujan
+}
+
+// Is the point on Saturn's rings or within `margin` pixels of them (across the ring plane)?
+bool OnRings(const TLimbModel& model, const TEllipse& globe, TPoint2 p, double margin) {
+    const double c = std::cos(globe.Angle_rad), s = std::sin(globe.Angle_rad);
+    const double dx = p.X - globe.CenterX, dy = p.Y - globe.CenterY;
+    const double u = (dx * c + dy * s) / globe.SemiMajor;
+    const double v = std::max(0.0, std::abs(-dx * s + dy * c) - margin) / globe.SemiMajor;
+    const double r = std::hypot(u, v / std::max(model.RingAxisRatio, 1e-3));
+    const double m = margin / globe.SemiMajor;
+    return r > model.RingInnerRatio - m && r < model.RingOuterRatio + m;
+}
+
+bool RaySeesRings(const TLimbModel& model, const TEllipse& globe, const TRay& ray, double at,
+                  double reach) {
+    if (model.Outline != TLimbOutline::Globe || model.RingOuterRatio <= 0) {
+        return false;
+    }
+    for (double x = -reach; x <= reach; x += reach / 4) {
+        const TPoint2 p{ray.Base.X + (at + x) * ray.Dir.X, ray.Base.Y + (at + x) * ray.Dir.Y};
+        if (OnRings(model, globe, p, ReachMargin_px)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Is the outline point at direction `dir` on the bright limb, clear of the terminator?
+// Past quadrature (i > 90) the lit crescent must also be wider than the profiled reach.
+bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
+                  double reach) {
+    const double phase = model.PhaseAngle_deg;
+    if (phase <= PhaseNegligible_deg) {
+        return true;
+    }
+    const double theta = std::atan2(dir.Y, dir.X) - sunAngle;
+    const double margin = (TerminatorMargin_deg + phase / 4) * DegreesToRadians;
+    if (std::cos(theta) < std::sin(margin)) {
+        return false;
+    }
+    const double cosPhase = std::cos(phase * DegreesToRadians);
+    if (cosPhase >= 0) {
+        return true;
+    }
+    const double terminator =
+        -cosPhase / std::hypot(cosPhase * std::sin(theta), std::cos(theta)); // in radii
+    return radius * (1 - terminator) > 2 * reach;
+}
+
+struct TLimbPoints {
+    std::vector<TPoint2> Points;
+    std::vector<TRay> Rays;
+    std::vector<double> Strengths;
+};
+
+// The edge on each ray: outermost strong fall for the rings, steepest fall otherwise.
+TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays,
+                      const TLimbModel& model, double minimumStrength) {
+    TLimbPoints found;
+    const bool outermost = model.Outline == TLimbOutline::Rings;
+    for (const TRay& ray : rays) {
+        const TProfileLine line = LineOf(ray);
+        const auto profile = SampleProfile(sampler, line);
+        if (!profile) {
+            continue;
+        }
+        const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost,
+                                          OuterEdgeShare, minimumStrength);
+        if (edge) {
+            found.Points.push_back({ray.Base.X + edge->Offset * ray.Dir.X,
+                                    ray.Base.Y + edge->Offset * ray.Dir.Y});
+            found.Rays.push_back(ray);
+            found.Strengths.push_back(edge->Strength);
+        }
+    }
+    return found;
+}
+
+// The direction of the Sun as the picture shows it: the first harmonic of the limb's
+// edge strength around the centre (the dark limb has weak or no edges).
+double SunAngle(const TLimbPoints& limb, const TEllipse& e) {
+    double sx = 0, sy = 0;
+    for (std::size_t k = 0; k < limb.Points.size(); ++k) {
+        const double a = std::atan2(limb.Points[k].Y - e.CenterY, limb.Points[k].X - e.CenterX);
+        sx += limb.Strengths[k] * std::cos(a);
+        sy += limb.Strengths[k] * std::sin(a);
+    }
+    return std::atan2(sy, sx);
+}
+
+std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
+    std::vector<TRay> rays;
+    const int n = RayCount(Perimeter(start));
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * Pi * k / n;
+        const double r = EllipseRadiusToward(start, angle);
+        const double window = std::max(SeedWindowMin_px, SeedWindowShare * start.SemiMajor);
+        TRay ray{{start.CenterX, start.CenterY}, {std::cos(angle), std::sin(angle)},
+                 std::max(0.0, r - window), 0, 0};
+        ray.Count = int((r + window - ray.Start) / SampleStep_px) + 1;
+        if (!RaySeesRings(model, start, ray, r, window / 2)) {
+            rays.push_back(ray);
+        }
+    }
+    return rays;
+}
+
+// Normals of `e`, spaced evenly in eccentric anomaly, profiled over +-reach.
+std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double sunAngle,
+                             double reach) {
+    std::vector<TRay> rays;
+    const int n = RayCount(Perimeter(e));
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * Pi * k / n;
+        TRay ray{EllipsePoint(e, t), EllipseNormal(e, t), -reach, 0,
+                 EllipseCurvatureRadius(e, t)};
+        ray.Count = int(2 * reach / SampleStep_px) + 1;
+        if (ray.Curvature < reach + ReachMargin_px || RaySeesRings(model, e, ray, 0, reach) ||
+            !OnBrightLimb(model, sunAngle, ray.Dir, e.SemiMajor, reach)) {
+            continue;
+        }
+        rays.push_back(ray);
+    }
+    return rays;
+}
+
+bool FitPoints(const TLimbPoints& limb, const TEllipse& start, TEllipseFit& fit) {
+    return FitEllipseRobust(limb.Points, start, start.AxisRatio < 1, fit);
+}
+
+TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
+                           double sunAngle) {
+    TLimbPoints kept;
+    for (std::size_t k = 0; k < limb.Points.size(); ++k) {
+        const TPoint2 dir{limb.Points[k].X - e.CenterX, limb.Points[k].Y - e.CenterY};
+        if (OnBrightLimb(model, sunAngle, dir, e.SemiMajor, 0)) {
+            kept.Points.push_back(limb.Points[k]);
+            kept.Rays.push_back(limb.Rays[k]);
+            kept.Strengths.push_back(limb.Strengths[k]);
+        }
+    }
+    return kept;
+}
+
+// Profiles of the inliers along the normals of the fitted outline, for the limb model.
+std::vector<std::vector<double>> InlierProfiles(const TLumaSampler& sampler,
+                                                const TLimbPoints& limb, const TEllipseFit& fit,
+                                                double reach) {
+    std::vector<std::vector<double>> profiles;
+    for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
+        if (!fit.Inlier[k]) {
+            continue;
+        }
+        const TRay& ray = limb.Rays[k];
+        const double along = (limb.Points[k].X - ray.Base.X) * ray.Dir.X +
+                             (limb.Points[k].Y - ray.Base.Y) * ray.Dir.Y;
+        const double onOutline = along - EllipseDistance(fit.Ellipse, limb.Points[k].X,
+                                                         limb.Points[k].Y);
+        TProfileLine line = LineOf(ray);
+        line.Start = onOutline - reach;
+        line.Count = int(2 * reach / SampleStep_px) + 1;
+        if (auto profile = SampleProfile(sampler, line)) {
+            profiles.push_back(std::move(*profile));
+        }
+    }
+    return profiles;
+}
+
+TLimbFit Result(const TEllipseFit& fit, const TEdgeModel& edge, const TLimbPoints& limb) {
+    TLimbFit result;
+    double correction = 0, responseSum = 0;
+    const double sigma2 = edge.Sigma_px * edge.Sigma_px;
+    for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
+        if (fit.Inlier[k]) {
+            const double curvature = std::max(limb.Rays[k].Curvature, edge.Sigma_px);
+            correction += fit.SemiMajorResponse[k] * (edge.Offset_px + sigma2 / (2 * curvature));
+            responseSum += fit.SemiMajorResponse[k];
+        }
+    }
+    const TEllipse& e = fit.Ellipse;
+    const double spacing = Perimeter(e) / RayCount(Perimeter(e));
+    const double correlation = 2 * std::hypot(edge.Sigma_px, SlopeHalfBase_px);
+    const double inflation = std::max(1.0, correlation / spacing);
+    const double variance = fit.SemiMajorVariance * inflation +
+                            std::pow(edge.OffsetError_px * responseSum, 2) +
+                            std::pow(CorrectionShare * correction, 2) +
+                            FloorError_px * FloorError_px;
+    result.Diameter_px = 2 * (e.SemiMajor + correction);
+    result.DiameterError_px = 2 * std::sqrt(variance);
+    result.CenterX = e.CenterX;
+    result.CenterY = e.CenterY;
+    double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
+    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
+    result.AxisRatio = e.AxisRatio;
+    result.PointsUsed = fit.InlierCount;
+    result.Residual_px = fit.Rms;
+    result.BlurSigma_px = edge.Sigma_px;
+    result.BlurCorrection_px = 2 * correction;
+    return result;
+}
+
+TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
+    double radius = seed.Radius;
+    if (model.Outline == TLimbOutline::Globe && model.RingOuterRatio > 0 &&
+        seed.Elongation > RingsElongation) {
+        radius /= model.RingOuterRatio;
+    }
+    return {seed.CenterX, seed.CenterY, radius, seed.Angle_rad, std::clamp(model.AxisRatio, 1e-3, 1.0)};
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model) {
+    const auto seed = FindLimbSeed(picture);
+    if (!seed) {
+        return std::nullopt;
+    }
+    const TLumaSampler sampler(picture);
+    const TEllipse start = StartEllipse(*seed, model);
+    const double weakest = WeakEdgeShare * seed->Contrast;
+    TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest);
+    TEllipseFit fit;
+    if (!FitPoints(limb, start, fit)) {
+        return std::nullopt;
+    }
+    const double sunAngle = SunAngle(limb, fit.Ellipse);
+    if (model.PhaseAngle_deg > PhaseNegligible_deg) {
+        limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
+        if (!FitPoints(limb, fit.Ellipse, fit)) {
+            return std::nullopt;
+        }
+    }
+    const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
+                                         SeedWindowMin_px, 4 * SeedWindowMin_px);
+    const auto firstEdge = FitEdgeModel(InlierProfiles(sampler, limb, fit, firstReach),
+                                        -firstReach, SampleStep_px);
+    const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
+    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0);
+    if (!FitPoints(limb, fit.Ellipse, fit)) {
+        return std::nullopt;
+    }
+    const auto edge = FitEdgeModel(InlierProfiles(sampler, limb, fit, reach), -reach,
+                                   SampleStep_px);
+    if (!edge) {
+        return std::nullopt;
+    }
+    return Result(fit, *edge, limb);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "imaging/LimbFit.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <string>
+#include <vector>
+
+// One rendered case of the accuracy command: the picture's scene, what the limb fit is told
+// about the body, and the apparent diameter (arc seconds) the readout would compute for it.
+struct TAccuracyCase {
+    std::string Category;
+    TSynthScene Scene;
+    TLimbModel Model;
+    bool Rings = false;     // the ring diameter is measured
+    double Diameter_arcsec = 0;
+};
+
+// The fixed set: per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px),
+// noise, sky gradient, depth, orientation and phase, all disks at least 30 px across.
+std::vector<TAccuracyCase> AccuracyCases();
