@@ -97,71 +97,85 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     return mean;
 }
 
+constexpr int Columns = 4; // sky, step, square root, ramp
+
 struct TModelFit {
     double Sse = INFINITY;
     double Offset = 0, Sigma = 1;
-    std::array<double, 3> Coefficients{}; // sky, step, root
+    std::array<double, Columns> Coefficients{};
 };
 
-// Least squares for sky, step and root heights at one offset and blur; the heights are kept
-// non-negative by dropping the column that went negative.
+// Solves the normal equations a x = b by Gaussian elimination with partial pivoting.
+bool SolveNormal(std::array<std::array<double, Columns>, Columns> a,
+                 std::array<double, Columns> b, std::array<double, Columns>& x) {
+    for (int c = 0; c < Columns; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < Columns; ++r) {
+            pivot = std::abs(a[r][c]) > std::abs(a[pivot][c]) ? r : pivot;
+        }
+        if (std::abs(a[pivot][c]) < 1e-12) {
+            return false;
+        }
+        std::swap(a[c], a[pivot]);
+        std::swap(b[c], b[pivot]);
+        for (int r = c + 1; r < Columns; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < Columns; ++k) {
+                a[r][k] -= f * a[c][k];
+            }
+            b[r] -= f * b[c];
+        }
+    }
+    for (int r = Columns - 1; r >= 0; --r) {
+        double sum = b[r];
+        for (int k = r + 1; k < Columns; ++k) {
+            sum -= a[r][k] * x[k];
+        }
+        x[r] = sum / a[r][r];
+    }
+    return true;
+}
+
+// The model's columns at inward distance t from its limb: a flat sky, the blurred step,
+// the blurred square root and the blurred ramp (sigma (phi(t/sigma) + t/sigma Phi(t/sigma))).
+std::array<double, Columns> ModelColumns(double t, double sigma) {
+    const double z = t / sigma;
+    const double step = 0.5 * std::erfc(-z / std::numbers::sqrt2);
+    const double density = std::exp(-0.5 * z * z) / std::sqrt(2 * std::numbers::pi);
+    return {1.0, step, BlurredRoot(t, sigma), sigma * (density + z * step)};
+}
+
+// Least squares for the heights at one offset and blur; a rising step does not fit.
 TModelFit FitAt(const TProfileMean& m, double offset, double sigma) {
-    const std::size_t n = m.X.size();
-    std::vector<std::array<double, 3>> columns(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = offset - m.X[i];
-        columns[i] = {1.0, 0.5 * std::erfc(-t / (sigma * std::numbers::sqrt2)),
-                      BlurredRoot(t, sigma)};
-    }
-    TModelFit best;
-    for (const std::array<bool, 3>& use : {std::array<bool, 3>{true, true, true},
-                                           std::array<bool, 3>{true, true, false},
-                                           std::array<bool, 3>{true, false, true}}) {
-        double a[3][3] = {}, b[3] = {};
-        for (std::size_t i = 0; i < n; ++i) {
-            for (int r = 0; r < 3; ++r) {
-                b[r] += use[r] ? columns[i][r] * m.Y[i] : 0.0;
-                for (int c = 0; c < 3; ++c) {
-                    a[r][c] += use[r] && use[c] ? columns[i][r] * columns[i][c] : 0.0;
-                }
+    std::array<std::array<double, Columns>, Columns> a{};
+    std::array<double, Columns> b{};
+    std::vector<std::array<double, Columns>> columns(m.X.size());
+    for (std::size_t i = 0; i < m.X.size(); ++i) {
+        columns[i] = ModelColumns(offset - m.X[i], sigma);
+        for (int r = 0; r < Columns; ++r) {
+            b[r] += columns[i][r] * m.Y[i];
+            for (int c = 0; c < Columns; ++c) {
+                a[r][c] += columns[i][r] * columns[i][c];
             }
         }
-        for (int r = 0; r < 3; ++r) {
-            a[r][r] += use[r] ? 0.0 : 1.0;
-        }
-        // Cramer's rule on the 3 x 3 normal equations.
-        const auto det = [](const double m3[3][3]) {
-            return m3[0][0] * (m3[1][1] * m3[2][2] - m3[1][2] * m3[2][1]) -
-                   m3[0][1] * (m3[1][0] * m3[2][2] - m3[1][2] * m3[2][0]) +
-                   m3[0][2] * (m3[1][0] * m3[2][1] - m3[1][1] * m3[2][0]);
-        };
-        const double d = det(a);
-        if (std::abs(d) < 1e-300) {
-            continue;
-        }
-        std::array<double, 3> x{};
-        for (int c = 0; c < 3; ++c) {
-            double ac[3][3];
-            for (int r = 0; r < 3; ++r) {
-                for (int k = 0; k < 3; ++k) {
-                    ac[r][k] = k == c ? b[r] : a[r][k];
-                }
-            }
-            x[c] = det(ac) / d;
-        }
-        if (x[1] < 0 || x[2] < 0) {
-            continue;
-        }
-        double sse = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double r = m.Y[i] - (x[0] + x[1] * columns[i][1] + x[2] * columns[i][2]);
-            sse += r * r;
-        }
-        if (sse < best.Sse) {
-            best = {sse, offset, sigma, x};
-        }
     }
-    return best;
+    TModelFit fit;
+    std::array<double, Columns> x{};
+    if (!SolveNormal(a, b, x) || x[1] < 0) {
+        return fit;
+    }
+    fit.Sse = 0;
+    for (std::size_t i = 0; i < m.X.size(); ++i) {
+        double model = 0;
+        for (int c = 0; c < Columns; ++c) {
+            model += x[c] * columns[i][c];
+        }
+        fit.Sse += (m.Y[i] - model) * (m.Y[i] - model);
+    }
+    fit.Offset = offset;
+    fit.Sigma = sigma;
+    fit.Coefficients = x;
+    return fit;
 }
 
 TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh,
@@ -211,4 +225,21 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
     model.StepShare = fit.Coefficients[1] / std::max(1e-12, fit.Coefficients[1] + root);
     model.ProfilesUsed = mean.Used;
     return model;
+}
+
+std::optional<double> FitEdgeOffset(const std::vector<double>& profile, double start,
+                                    double step, double sigma_px, double reach_px) {
+    TProfileMean single;
+    single.Y = profile;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        single.X.push_back(start + double(i) * step);
+    }
+    TModelFit fit = SearchGrid(single, -reach_px, reach_px, CoarseOffsetStep_px, sigma_px,
+                               sigma_px, 1.0);
+    fit = SearchGrid(single, fit.Offset - CoarseOffsetStep_px, fit.Offset + CoarseOffsetStep_px,
+                     CoarseOffsetStep_px / FineSteps, sigma_px, sigma_px, 1.0);
+    if (!std::isfinite(fit.Sse)) {
+        return std::nullopt;
+    }
+    return fit.Offset;
 }

@@ -20,3 +20,9 @@ struct TEdgeModel {
 // nullopt when fewer than 8 profiles have a limb brighter than their sky, or no model fits.
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
                                        double start, double step);
+
+// The same limb model fitted to one profile with the blur held at `sigma_px`: the limb's
+// offset (pixels, outward positive) within +-`reach_px` of 0; nullopt when no model with a
+// falling step fits.
+std::optional<double> FitEdgeOffset(const std::vector<double>& profile, double start,
+                                    double step, double sigma_px, double reach_px);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr double RaySpacing_px = 2;
 // Uncertainty beyond the scatter: a share of the blur correction (the limb model is only
 // near the real limb's shape) and a floor for the pixel grid and the stacked profile.
 constexpr double CorrectionShare = 0.15;
+constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double FloorError_px = 0.01;
 
 struct TRay {
@@ -105,22 +108,27 @@ struct TLimbPoints {
     std::vector<TPoint2> Points;
     std::vector<TRay> Rays;
     std::vector<double> Strengths;
+    std::vector<TPoint2> Silent; // directions of rays in the frame that found no edge
 };
 
-// The edge on each ray: outermost strong fall for the rings, steepest fall otherwise.
+// The edge on each ray: outermost strong fall for the rings, steepest fall otherwise. With
+// `truncate`, rays that leave the frame are searched up to its edge.
 TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays,
-                      const TLimbModel& model, double minimumStrength) {
+                      const TLimbModel& model, double minimumStrength, bool truncate) {
     TLimbPoints found;
     const bool outermost = model.Outline == TLimbOutline::Rings;
     for (const TRay& ray : rays) {
         const TProfileLine line = LineOf(ray);
-        const auto profile = SampleProfile(sampler, line);
+        const auto profile = SampleProfile(sampler, line, truncate);
         if (!profile) {
             continue;
         }
         const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost,
                                           OuterEdgeShare, minimumStrength);
-        if (edge) {
+        const double end = line.Start + double(profile->size()) * line.Step;
+        if (!edge) {
+            found.Silent.push_back(ray.Dir);
+        } else if (edge->Offset < end - 2 * SlopeHalfBase_px) {
             found.Points.push_back({ray.Base.X + edge->Offset * ray.Dir.X,
                                     ray.Base.Y + edge->Offset * ray.Dir.Y});
             found.Rays.push_back(ray);
@@ -130,14 +138,24 @@ TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays
     return found;
 }
 
-// The direction of the Sun as the picture shows it: the first harmonic of the limb's
-// edge strength around the centre (the dark limb has weak or no edges).
+// The direction of the Sun as the picture shows it: the first harmonic of the limb's edge
+// strength around the centre (the dark limb has weak or no edges), about its mean so that
+// rays lost at the frame's edge do not pull it.
 double SunAngle(const TLimbPoints& limb, const TEllipse& e) {
+    const double count = double(limb.Strengths.size() + limb.Silent.size());
+    double mean = 0;
+    for (double strength : limb.Strengths) {
+        mean += strength / count;
+    }
     double sx = 0, sy = 0;
     for (std::size_t k = 0; k < limb.Points.size(); ++k) {
         const double a = std::atan2(limb.Points[k].Y - e.CenterY, limb.Points[k].X - e.CenterX);
-        sx += limb.Strengths[k] * std::cos(a);
-        sy += limb.Strengths[k] * std::sin(a);
+        sx += (limb.Strengths[k] - mean) * std::cos(a);
+        sy += (limb.Strengths[k] - mean) * std::sin(a);
+    }
+    for (const TPoint2& dir : limb.Silent) {
+        sx -= mean * dir.X;
+        sy -= mean * dir.Y;
     }
     return std::atan2(sy, sx);
 }
@@ -178,8 +196,10 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
     return rays;
 }
 
-bool FitPoints(const TLimbPoints& limb, const TEllipse& start, TEllipseFit& fit) {
-    return FitEllipseRobust(limb.Points, start, start.AxisRatio < 1, fit);
+// The orientation of a flattened outline is fitted on the whole limb only: an arc of the
+// bright limb alone leaves it free to turn with the limb's shading.
+bool FitPoints(const TLimbPoints& limb, const TEllipse& start, bool wholeLimb, TEllipseFit& fit) {
+    return FitEllipseRobust(limb.Points, start, start.AxisRatio < 1 && wholeLimb, fit);
 }
 
 TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
@@ -196,59 +216,73 @@ TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, con
     return kept;
 }
 
-// Profiles of the inliers along the normals of the fitted outline, for the limb model.
-std::vector<std::vector<double>> InlierProfiles(const TLumaSampler& sampler,
-                                                const TLimbPoints& limb, const TEllipseFit& fit,
-                                                double reach) {
-    std::vector<std::vector<double>> profiles;
+// Profiles of the inliers across the fitted outline, sample i at offset -reach + i * step
+// from the outline point along the ray.
+struct TOutlineProfiles {
+    std::vector<std::vector<double>> Profiles;
+    std::vector<TRay> Rays; // Base on the outline, Start = -reach
+};
+
+TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& limb,
+                                const TEllipseFit& fit, double reach) {
+    TOutlineProfiles found;
     for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
         if (!fit.Inlier[k]) {
             continue;
         }
-        const TRay& ray = limb.Rays[k];
-        const double along = (limb.Points[k].X - ray.Base.X) * ray.Dir.X +
-                             (limb.Points[k].Y - ray.Base.Y) * ray.Dir.Y;
-        const double onOutline = along - EllipseDistance(fit.Ellipse, limb.Points[k].X,
-                                                         limb.Points[k].Y);
-        TProfileLine line = LineOf(ray);
-        line.Start = onOutline - reach;
-        line.Count = int(2 * reach / SampleStep_px) + 1;
-        if (auto profile = SampleProfile(sampler, line)) {
-            profiles.push_back(std::move(*profile));
+        TRay ray = limb.Rays[k];
+        const double inside = EllipseDistance(fit.Ellipse, limb.Points[k].X, limb.Points[k].Y);
+        ray.Base = {limb.Points[k].X - inside * ray.Dir.X, limb.Points[k].Y - inside * ray.Dir.Y};
+        ray.Start = -reach;
+        ray.Count = int(2 * reach / SampleStep_px) + 1;
+        if (auto profile = SampleProfile(sampler, LineOf(ray))) {
+            found.Profiles.push_back(std::move(*profile));
+            found.Rays.push_back(ray);
         }
     }
-    return profiles;
+    return found;
 }
 
-TLimbFit Result(const TEllipseFit& fit, const TEdgeModel& edge, const TLimbPoints& limb) {
-    TLimbFit result;
-    double correction = 0, responseSum = 0;
-    const double sigma2 = edge.Sigma_px * edge.Sigma_px;
-    for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
-        if (fit.Inlier[k]) {
-            const double curvature = std::max(limb.Rays[k].Curvature, edge.Sigma_px);
-            correction += fit.SemiMajorResponse[k] * (edge.Offset_px + sigma2 / (2 * curvature));
-            responseSum += fit.SemiMajorResponse[k];
+// The limb on each profile from the limb model at the common blur, moved out by the
+// curvature shift sigma^2 / 2 R that a straight-edge model leaves.
+TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach) {
+    TLimbPoints limb;
+    const double search = std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px);
+    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+        const TRay& ray = across.Rays[k];
+        const auto offset = FitEdgeOffset(across.Profiles[k], ray.Start, SampleStep_px, sigma,
+                                          std::max(search, SampleStep_px));
+        if (!offset) {
+            continue;
         }
+        const double shift = *offset + sigma * sigma / (2 * std::max(ray.Curvature, sigma));
+        limb.Points.push_back({ray.Base.X + shift * ray.Dir.X, ray.Base.Y + shift * ray.Dir.Y});
+        limb.Rays.push_back(ray);
+        limb.Strengths.push_back(0);
     }
+    return limb;
+}
+
+TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor) {
     const TEllipse& e = fit.Ellipse;
     const double spacing = Perimeter(e) / RayCount(Perimeter(e));
-    const double correlation = 2 * std::hypot(edge.Sigma_px, SlopeHalfBase_px);
+    const double correlation = 2 * std::hypot(sigma, SlopeHalfBase_px);
     const double inflation = std::max(1.0, correlation / spacing);
+    const double correction = e.SemiMajor - firstSemiMajor;
     const double variance = fit.SemiMajorVariance * inflation +
-                            std::pow(edge.OffsetError_px * responseSum, 2) +
                             std::pow(CorrectionShare * correction, 2) +
                             FloorError_px * FloorError_px;
-    result.Diameter_px = 2 * (e.SemiMajor + correction);
+    TLimbFit result;
+    result.Diameter_px = 2 * e.SemiMajor;
     result.DiameterError_px = 2 * std::sqrt(variance);
     result.CenterX = e.CenterX;
     result.CenterY = e.CenterY;
-    double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
+    const double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
     result.Angle_deg = angle <= -90 ? angle + 180 : angle;
     result.AxisRatio = e.AxisRatio;
     result.PointsUsed = fit.InlierCount;
     result.Residual_px = fit.Rms;
-    result.BlurSigma_px = edge.Sigma_px;
+    result.BlurSigma_px = sigma;
     result.BlurCorrection_px = 2 * correction;
     return result;
 }
@@ -272,31 +306,40 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const TLumaSampler sampler(picture);
     const TEllipse start = StartEllipse(*seed, model);
     const double weakest = WeakEdgeShare * seed->Contrast;
-    TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest);
+    TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
     TEllipseFit fit;
-    if (!FitPoints(limb, start, fit)) {
+    if (!FitPoints(limb, start, true, fit)) {
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
-    if (model.PhaseAngle_deg > PhaseNegligible_deg) {
+    if (std::getenv("LIMBFIT_DEBUG")) std::fprintf(stderr, "seed c=(%.1f,%.1f) r=%.1f el=%.2f; pass1 c=(%.2f,%.2f) a=%.2f n=%d sun=%.1f\n", seed->CenterX, seed->CenterY, seed->Radius, seed->Elongation, fit.Ellipse.CenterX, fit.Ellipse.CenterY, fit.Ellipse.SemiMajor, fit.InlierCount, sunAngle / DegreesToRadians);
+    const bool wholeLimb = model.PhaseAngle_deg <= PhaseNegligible_deg;
+    if (std::getenv("LIMBFIT_DEBUG")) std::fprintf(stderr, "pass1 c=(%.2f,%.2f) a=%.2f ang=%.2f n=%d sun=%.1f\n", fit.Ellipse.CenterX, fit.Ellipse.CenterY, fit.Ellipse.SemiMajor, fit.Ellipse.Angle_rad / DegreesToRadians, fit.InlierCount, sunAngle / DegreesToRadians);
+    if (!wholeLimb) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
-        if (!FitPoints(limb, fit.Ellipse, fit)) {
+        if (!FitPoints(limb, fit.Ellipse, false, fit)) {
             return std::nullopt;
         }
     }
     const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
-    const auto firstEdge = FitEdgeModel(InlierProfiles(sampler, limb, fit, firstReach),
-                                        -firstReach, SampleStep_px);
+    const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach);
+    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
-    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0);
-    if (!FitPoints(limb, fit.Ellipse, fit)) {
+    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
+    if (!FitPoints(limb, fit.Ellipse, wholeLimb, fit)) {
         return std::nullopt;
     }
-    const auto edge = FitEdgeModel(InlierProfiles(sampler, limb, fit, reach), -reach,
-                                   SampleStep_px);
+    const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, reach);
+    const auto edge = FitEdgeModel(across.Profiles, -reach, SampleStep_px);
     if (!edge) {
         return std::nullopt;
     }
-    return Result(fit, *edge, limb);
+    const double steepestSemiMajor = fit.Ellipse.SemiMajor;
+    const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
+    if (std::getenv("LIMBFIT_DEBUG3")) for (std::size_t k = 0; k < limb.Points.size() && k < modelEdges.Points.size(); ++k) std::fprintf(stderr, "P %.3f %.3f %.3f %.3f\n", limb.Points[k].X, limb.Points[k].Y, modelEdges.Points[k].X, modelEdges.Points[k].Y);
+    if (!FitPoints(modelEdges, fit.Ellipse, wholeLimb, fit)) {
+        return std::nullopt;
+    }
+    return Result(fit, edge->Sigma_px, steepestSemiMajor);
 }

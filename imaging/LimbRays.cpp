@@ -55,13 +55,17 @@ double TLumaSampler::At(double x, double y) const {
 }
 
 std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,
-                                                 const TProfileLine& line) {
+                                                 const TProfileLine& line, bool truncate) {
     std::vector<double> profile(static_cast<std::size_t>(std::max(line.Count, 0)));
     for (int i = 0; i < line.Count; ++i) {
         const double s = line.Start + i * line.Step;
         const double value = sampler.At(line.BaseX + s * line.DirX, line.BaseY + s * line.DirY);
         if (std::isnan(value)) {
-            return std::nullopt;
+            if (!truncate || 2 * i < line.Count) {
+                return std::nullopt;
+            }
+            profile.resize(static_cast<std::size_t>(i));
+            break;
         }
         profile[static_cast<std::size_t>(i)] = value;
     }

@@ -34,9 +34,10 @@ struct TProfileLine {
     int Count = 0;
 };
 
-// The brightness profile along `line`; nullopt when any sample falls outside the frame.
+// The brightness profile along `line`; nullopt when any sample falls outside the frame, or
+// with `truncate` the samples up to the frame's edge (nullopt when that is under half).
 std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,
-                                                 const TProfileLine& line);
+                                                 const TProfileLine& line, bool truncate = false);
 
 // A falling edge found in a profile: its offset along the line (pixels from Base, sub-sample
 // by a parabola through the steepest slope) and the slope there (brightness per pixel, > 0).

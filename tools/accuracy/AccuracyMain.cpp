@@ -1,6 +1,8 @@
 #include "imaging/LimbFit.h"
 #include "tools/accuracy/AccuracyScenes.h"
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -89,6 +91,27 @@ void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCase
 int main(int argc, char** argv) {
     const bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
     const std::vector<TAccuracyCase> cases = AccuracyCases();
+    if (argc > 5 && std::strcmp(argv[1], "--probe") == 0) {
+        TAccuracyCase c;
+        c.Category = "probe";
+        c.Scene.LimbCoefficient = std::stod(argv[2]);
+        c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = std::stod(argv[3]);
+        c.Scene.BlurSigma = std::stod(argv[4]);
+        c.Scene.EquatorialRadius = std::stod(argv[5]);
+        c.Scene.Width = c.Scene.Height = int(2 * c.Scene.EquatorialRadius + 60);
+        c.Scene.CenterX = c.Scene.CenterY = c.Scene.Width / 2.0 + 0.3;
+        c.Scene.ReadNoise = c.Scene.ShotNoise = argc > 6 ? std::stod(argv[6]) : 0.0;
+        if (argc > 7) c.Scene.Law = TLimbLaw::Linear;
+        RunCase(c, true);
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--case") == 0) {
+        const TAccuracyCase& c = cases.at(std::stoul(argv[2]));
+        cv::imwrite("/tmp/case.png", RenderSyntheticPlanet(c.Scene));
+        std::printf("sun %.1f equator %.1f centre %.3f %.3f R %.3f\n", c.Scene.SunDirection_deg, c.Scene.EquatorAngle_deg, c.Scene.CenterX, c.Scene.CenterY, c.Scene.EquatorialRadius);
+        RunCase(c, true);
+        return 0;
+    }
     std::vector<TCaseResult> results;
     for (const TAccuracyCase& c : cases) {
         results.push_back(RunCase(c, verbose));
