@@ -9,8 +9,6 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -21,6 +19,7 @@ constexpr double SlopeHalfBase_px = 1.0;
 constexpr double RingsElongation = 1.5;     // a seed this elongated includes the rings
 constexpr double SeedWindowShare = 0.25;    // of the seed radius, searched on either side
 constexpr double SeedWindowMin_px = 6;
+constexpr double RingWindowShare = 0.08;    // of the rings' seed radius: short of Cassini's gap
 constexpr double OuterEdgeShare = 0.5;      // of the steepest fall, for the rings' outer edge
 constexpr double WeakEdgeShare = 0.02;      // of the seed contrast per pixel: no edge below
 constexpr double PhaseNegligible_deg = 0.5;
@@ -30,11 +29,14 @@ constexpr double ReachMargin_px = 2;
 constexpr int MinimumRays = 64;
 constexpr int MaximumRays = 720;
 constexpr double RaySpacing_px = 2;
-// Uncertainty beyond the scatter: a share of the blur correction (the limb model is only
-// near the real limb's shape) and a floor for the pixel grid and the stacked profile.
-constexpr double CorrectionShare = 0.15;
+// Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
+// itself (the limb model is only near the real limb's shape: a bright rim or bands at the
+// limb move its edge by a fraction of sigma), and a floor for the pixel grid.
+constexpr double CorrectionShare = 0.2;
+constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double FloorError_px = 0.01;
+constexpr double StrayShare = 0.25; // of the coarse outline's radius
 
 struct TRay {
     TPoint2 Base;   // the ray's origin on the outline (normals) or the centre (seed rays)
@@ -82,12 +84,20 @@ bool RaySeesRings(const TLimbModel& model, const TEllipse& globe, const TRay& ra
     return false;
 }
 
+// Only a bare globe in phase is fitted on its bright limb alone. Saturn's phase stays under
+// 6.5 degrees, where its terminator lies within 0.7 % of the limb; the rings, the globe's
+// best limb stretches at both ends of the equator, would be lost with the dark half.
+bool BrightLimbOnly(const TLimbModel& model) {
+    return model.Outline == TLimbOutline::Globe && model.RingOuterRatio <= 0 &&
+           model.PhaseAngle_deg > PhaseNegligible_deg;
+}
+
 // Is the outline point at direction `dir` on the bright limb, clear of the terminator?
 // Past quadrature (i > 90) the lit crescent must also be wider than the profiled reach.
 bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
                   double reach) {
     const double phase = model.PhaseAngle_deg;
-    if (phase <= PhaseNegligible_deg) {
+    if (!BrightLimbOnly(model)) {
         return true;
     }
     const double theta = std::atan2(dir.Y, dir.X) - sunAngle;
@@ -160,7 +170,36 @@ double SunAngle(const TLimbPoints& limb, const TEllipse& e) {
     return std::atan2(sy, sx);
 }
 
+// Is the rings' outline point within `margin` of the globe's disk (taken round, radius the
+// rings' semi-major axis over RingOuterRatio)? There the outermost edge is the globe's.
+bool OnGlobe(const TLimbModel& model, const TEllipse& rings, TPoint2 p, double margin) {
+    if (model.Outline != TLimbOutline::Rings || model.RingOuterRatio <= 0) {
+        return false;
+    }
+    const double globe = rings.SemiMajor / model.RingOuterRatio;
+    return std::hypot(p.X - rings.CenterX, p.Y - rings.CenterY) < globe + margin;
+}
+
+// The rings' outline: normals of the seed ellipse off the globe, over +-window.
+std::vector<TRay> RingSeedRays(const TEllipse& start, const TLimbModel& model, double window) {
+    std::vector<TRay> rays;
+    const int n = RayCount(Perimeter(start));
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * Pi * k / n;
+        TRay ray{EllipsePoint(start, t), EllipseNormal(start, t), -window, 0,
+                 EllipseCurvatureRadius(start, t)};
+        ray.Count = int(2 * window / SampleStep_px) + 1;
+        if (!OnGlobe(model, start, ray.Base, window)) {
+            rays.push_back(ray);
+        }
+    }
+    return rays;
+}
+
 std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
+    if (model.Outline == TLimbOutline::Rings) {
+        return RingSeedRays(start, model, std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
+    }
     std::vector<TRay> rays;
     const int n = RayCount(Perimeter(start));
     for (int k = 0; k < n; ++k) {
@@ -188,6 +227,7 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
                  EllipseCurvatureRadius(e, t)};
         ray.Count = int(2 * reach / SampleStep_px) + 1;
         if (ray.Curvature < reach + ReachMargin_px || RaySeesRings(model, e, ray, 0, reach) ||
+            OnGlobe(model, e, ray.Base, reach) ||
             !OnBrightLimb(model, sunAngle, ray.Dir, e.SemiMajor, reach)) {
             continue;
         }
@@ -196,10 +236,18 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
     return rays;
 }
 
-// The orientation of a flattened outline is fitted on the whole limb only: an arc of the
-// bright limb alone leaves it free to turn with the limb's shading.
-bool FitPoints(const TLimbPoints& limb, const TEllipse& start, bool wholeLimb, TEllipseFit& fit) {
-    return FitEllipseRobust(limb.Points, start, start.AxisRatio < 1 && wholeLimb, fit);
+// The orientation of a flattened globe is fitted on its whole limb only: an arc of the bright
+// limb alone leaves it free to turn with the limb's shading. Saturn's globe keeps the rings'
+// orientation; the rings' outline turns freely.
+bool FitsAngle(const TLimbModel& model) {
+    if (model.Outline == TLimbOutline::Rings) {
+        return true;
+    }
+    return model.AxisRatio < 1 && model.RingOuterRatio <= 0;
+}
+
+bool FitPoints(const TLimbPoints& limb, const TEllipse& start, bool fitAngle, TEllipseFit& fit) {
+    return FitEllipseRobust(limb.Points, start, fitAngle, fit);
 }
 
 TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
@@ -263,15 +311,15 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
-TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor) {
+TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor, double doubt) {
     const TEllipse& e = fit.Ellipse;
     const double spacing = Perimeter(e) / RayCount(Perimeter(e));
     const double correlation = 2 * std::hypot(sigma, SlopeHalfBase_px);
     const double inflation = std::max(1.0, correlation / spacing);
     const double correction = e.SemiMajor - firstSemiMajor;
     const double variance = fit.SemiMajorVariance * inflation +
-                            std::pow(CorrectionShare * correction, 2) +
-                            FloorError_px * FloorError_px;
+                            std::pow(CorrectionShare * correction, 2) + doubt * doubt +
+                            std::pow(FloorError_px + BlurShare * sigma, 2);
     TLimbFit result;
     result.Diameter_px = 2 * e.SemiMajor;
     result.DiameterError_px = 2 * std::sqrt(variance);
@@ -285,6 +333,12 @@ TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor) {
     result.BlurSigma_px = sigma;
     result.BlurCorrection_px = 2 * correction;
     return result;
+}
+
+// A fit that strayed far from the coarse outline has followed something else: no result
+// rather than a guess.
+bool Plausible(const TEllipse& fitted, const TEllipse& start) {
+    return std::abs(fitted.SemiMajor / start.SemiMajor - 1) < StrayShare;
 }
 
 TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
@@ -308,14 +362,12 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const double weakest = WeakEdgeShare * seed->Contrast;
     TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
     TEllipseFit fit;
-    if (!FitPoints(limb, start, true, fit)) {
+    if (!FitPoints(limb, start, FitsAngle(model), fit)) {
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
-    if (std::getenv("LIMBFIT_DEBUG")) std::fprintf(stderr, "seed c=(%.1f,%.1f) r=%.1f el=%.2f; pass1 c=(%.2f,%.2f) a=%.2f n=%d sun=%.1f\n", seed->CenterX, seed->CenterY, seed->Radius, seed->Elongation, fit.Ellipse.CenterX, fit.Ellipse.CenterY, fit.Ellipse.SemiMajor, fit.InlierCount, sunAngle / DegreesToRadians);
-    const bool wholeLimb = model.PhaseAngle_deg <= PhaseNegligible_deg;
-    if (std::getenv("LIMBFIT_DEBUG")) std::fprintf(stderr, "pass1 c=(%.2f,%.2f) a=%.2f ang=%.2f n=%d sun=%.1f\n", fit.Ellipse.CenterX, fit.Ellipse.CenterY, fit.Ellipse.SemiMajor, fit.Ellipse.Angle_rad / DegreesToRadians, fit.InlierCount, sunAngle / DegreesToRadians);
-    if (!wholeLimb) {
+    const bool fitAngle = FitsAngle(model) && !BrightLimbOnly(model);
+    if (BrightLimbOnly(model)) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
         if (!FitPoints(limb, fit.Ellipse, false, fit)) {
             return std::nullopt;
@@ -327,19 +379,24 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
-    if (!FitPoints(limb, fit.Ellipse, wholeLimb, fit)) {
+    if (!FitPoints(limb, fit.Ellipse, fitAngle, fit)) {
         return std::nullopt;
     }
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, reach);
     const auto edge = FitEdgeModel(across.Profiles, -reach, SampleStep_px);
-    if (!edge) {
+    if (!edge || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
-    if (std::getenv("LIMBFIT_DEBUG3")) for (std::size_t k = 0; k < limb.Points.size() && k < modelEdges.Points.size(); ++k) std::fprintf(stderr, "P %.3f %.3f %.3f %.3f\n", limb.Points[k].X, limb.Points[k].Y, modelEdges.Points[k].X, modelEdges.Points[k].Y);
-    if (!FitPoints(modelEdges, fit.Ellipse, wholeLimb, fit)) {
+    if (!FitPoints(modelEdges, fit.Ellipse, fitAngle, fit) || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }
-    return Result(fit, edge->Sigma_px, steepestSemiMajor);
+    // A dark limb left in the fit lies up to a (1 - cos i) inside: half of it as a doubt.
+    const double darkLimb = BrightLimbOnly(model) || model.Outline == TLimbOutline::Rings
+                                ? 0.0
+                                : 0.5 * fit.Ellipse.SemiMajor *
+                                      (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    return Result(fit, edge->Sigma_px, steepestSemiMajor, darkLimb);
 }
+

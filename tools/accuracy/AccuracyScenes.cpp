@@ -83,6 +83,9 @@ TAccuracyCase Jupiter(TPicker& pick, int i) {
     c.Scene.Flattening = JupiterFlattening;
     c.Scene.BandContrast = 0.15;
     c.Scene.PhaseAngle_deg = pick.Uniform(0, 11.5);
+    // Jupiter's equator lies within 3 degrees of its orbit: the Sun is off either end of it.
+    c.Scene.SunDirection_deg = c.Scene.EquatorAngle_deg + (pick.Coin() ? 0 : 180) +
+                               pick.Uniform(-3, 3);
     if (i % 2 == 1) {
         const double angle = pick.Uniform(0, 2 * std::numbers::pi);
         const double distance = radius * pick.Uniform(1.1, 1.25);
@@ -114,6 +117,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
     if (rings) {
         c.Model.Outline = TLimbOutline::Rings;
         c.Model.AxisRatio = sinB;
+        c.Model.RingOuterRatio = SaturnRingOuter;
     } else {
         c.Model.AxisRatio = q;
         c.Model.RingOuterRatio = SaturnRingOuter;
