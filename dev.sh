@@ -52,7 +52,7 @@ case "${1:-}" in
     run)
         install_packages "${PACKAGES[@]}"
         configure_and_build
-        echo "The window is not built yet: this command only builds the libraries for now."
+        exec "$BUILD_DIR/app/orvalis"
         ;;
     test)
         install_packages "${PACKAGES[@]}"

@@ -75,6 +75,12 @@ TDegMinSec SplitDegMinSec(long double angle_deg);
 std::string Declination(int mode, long double angle_deg);
 
 // Helpers of the orbital model.
+// Mean anomalies of Jupiter and Saturn at day 0 (deg) and their daily motions (deg/day),
+// shared by the two planets' elements and the perturbation terms of Jupiter, Saturn, Uranus.
+constexpr long double JupiterMeanAnomalyAtDay0 = 19.895L;
+constexpr long double JupiterMeanMotion = 0.0830853001L;
+constexpr long double SaturnMeanAnomalyAtDay0 = 316.967L;
+constexpr long double SaturnMeanMotion = 0.0334442282L;
 long double EccentricAnomaly(long double mean_anomaly_deg, long double eccentricity);
 TCartesianCoordinates EarthHeliocentricCoordinates(long double day);
 TCartesianCoordinates SunGeocentricCoordinates(long double day);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct TBodyConstants;
+
 // One body of the solar system, described by mean elements that are linear in the day
 // number. Objects are immutable after construction and cache nothing; every operation
 // that calls another goes through the virtual table, so overrides take effect everywhere.
@@ -12,26 +14,27 @@ public:
     TPlanets();
     virtual ~TPlanets() = default;
 
-    virtual TCartesianCoordinates EclipticCartesianCoordinates(long double day) const;    // 1
-    virtual TSphericalCoordinates EclipticAngularCoordinates(long double day) const;      // 2
-    virtual long double DistanceFromEarth(long double day) const;                         // 3
-    virtual long double DistanceFromSun(long double day) const;                           // 4
-    virtual long double VisualMagnitude(long double day) const;                           // 5
-    virtual TCartesianCoordinates GeocentricCoordinates(long double day) const;           // 6
-    virtual TSphericalCoordinates EquatorialCoordinates(long double day,
-                                                        const TSphericalCoordinates& location) const; // 7
+    virtual TCartesianCoordinates EclipticCartesianCoordinates(long double day) const; // 1
+    virtual TSphericalCoordinates EclipticAngularCoordinates(long double day) const;   // 2
+    virtual long double DistanceFromEarth(long double day) const;                      // 3
+    virtual long double DistanceFromSun(long double day) const;                        // 4
+    virtual long double VisualMagnitude(long double day) const;                        // 5
+    virtual TCartesianCoordinates GeocentricCoordinates(long double day) const;        // 6
+    virtual TSphericalCoordinates
+    EquatorialCoordinates(long double day,
+                          const TSphericalCoordinates& location) const; // 7
     virtual TAltAz HorizontalCoordinates(long double day,
-                                         const TSphericalCoordinates& location) const;    // 8
-    virtual long double PerturbEclipticLatitude(long double d) const;                     // 9
-    virtual long double PerturbEclipticLongitude(long double d) const;                    // 10
-    virtual long double MeanAnomaly(long double day) const;                               // 11
-    virtual long double NodeLongitude(long double day) const;                             // 12
-    virtual long double Perihelion(long double day) const;                                // 13
+                                         const TSphericalCoordinates& location) const; // 8
+    virtual long double PerturbEclipticLatitude(long double d) const;                  // 9
+    virtual long double PerturbEclipticLongitude(long double d) const;                 // 10
+    virtual long double MeanAnomaly(long double day) const;                            // 11
+    virtual long double NodeLongitude(long double day) const;                          // 12
+    virtual long double Perihelion(long double day) const;                             // 13
     virtual TCartesianCoordinates Perturb(long double xh, long double yh, long double zh,
-                                          long double day) const;                         // 14
-    virtual long double SunEarthPhaseAngle(long double day) const;                        // 15
-    virtual long double AngleWithSunInDegrees(long double day) const;                     // 16
-    virtual long double EquatorialAngularDiameter(long double day) const;                 // 17
+                                          long double day) const;         // 14
+    virtual long double SunEarthPhaseAngle(long double day) const;        // 15
+    virtual long double AngleWithSunInDegrees(long double day) const;     // 16
+    virtual long double EquatorialAngularDiameter(long double day) const; // 17
 
     const std::string& Name() const { return FName; }
 
@@ -55,6 +58,14 @@ protected:
     // near body taken out for the observer at `location`.
     TSphericalCoordinates TopocentricEquatorialCoordinates(const TSphericalCoordinates& location,
                                                            long double day) const;
+
+    // Shared by the body classes: their constants, the planets' geometric distance from the
+    // Earth, the perturbation of Jupiter, Saturn and Uranus, the diameter of a radius.
+    void AssignConstants(const TBodyConstants& constants);
+    long double GeometricDistanceFromEarth(long double day) const;
+    TCartesianCoordinates PerturbedPosition(long double xh, long double yh, long double zh,
+                                            long double day) const;
+    long double AngularDiameterOfRadius(long double radius_m, long double day) const;
 };
 
 class TSun : public TPlanets {
@@ -66,8 +77,8 @@ public:
     long double DistanceFromSun(long double day) const override;
     long double VisualMagnitude(long double day) const override;
     TCartesianCoordinates GeocentricCoordinates(long double day) const override;
-    TSphericalCoordinates EquatorialCoordinates(long double day,
-                                                const TSphericalCoordinates& location) const override;
+    TSphericalCoordinates
+    EquatorialCoordinates(long double day, const TSphericalCoordinates& location) const override;
     TAltAz HorizontalCoordinates(long double day,
                                  const TSphericalCoordinates& location) const override;
     long double SunEarthPhaseAngle(long double day) const override;

@@ -1,1 +1,100 @@
 #include "imaging/DiskDetector.h"
+
+#include "imaging/MinAreaRectangle.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <vector>
+
+// Built on OpenCV 4 to give the results of the OpenCV 2.4 steps it was defined with. Two
+// differences are accepted: 4's Gaussian filter rounds some exact halves up where 2.4
+// rounded to even, and its BT.601 grey weights are one fixed-point bit finer; each moves
+// a grey value by at most 1 on a few per cent of pixels.
+
+namespace {
+
+using Contour = std::vector<cv::Point>;
+
+// A rectangle must cover more than this to be taken: a 5 x 5 speck is not a disk.
+constexpr float kLeastDiskArea_px2 = 25.0f;
+const cv::Size kSmoothingKernel_px(3, 3);
+
+struct Choice {
+    int contour = -1;
+    TCvBox2D rectangle;
+};
+
+// OpenCV 2.4 treated the image's one-pixel frame as background; 4 pads outside it instead,
+// which would let an outline touching the edge run along the frame.
+void ClearFrame(cv::Mat& mask) {
+    mask.row(0).setTo(0);
+    mask.row(mask.rows - 1).setTo(0);
+    mask.col(0).setTo(0);
+    mask.col(mask.cols - 1).setTo(0);
+}
+
+// Non-zero where the smoothed BT.601 grey is strictly brighter than `threshold`.
+cv::Mat BrightMask(const cv::Mat& image, int threshold) {
+    CV_Assert(image.depth() == CV_8U); // the grey image is 8-bit, as the conversion requires
+    cv::Mat smoothed;
+    cv::GaussianBlur(image, smoothed, kSmoothingKernel_px, 0, 0, cv::BORDER_REPLICATE);
+    cv::Mat grey;
+    cv::cvtColor(smoothed, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, grey, threshold, 2 * threshold, cv::THRESH_BINARY);
+    ClearFrame(grey);
+    return grey;
+}
+
+// Walks the outermost outlines in the library's order; the first strictly largest
+// rectangle above the least disk area wins.
+Choice LargestOutermost(const std::vector<Contour>& contours,
+                        const std::vector<cv::Vec4i>& hierarchy) {
+    Choice best;
+    float bestArea = kLeastDiskArea_px2;
+    for (int i = 0; i >= 0; i = hierarchy[i][0]) {
+        const TCvBox2D rectangle = MinAreaRectangle(contours[i]);
+        if (rectangle.size.width == 0 || rectangle.size.height == 0)
+            continue;
+        const float area = rectangle.size.width * rectangle.size.height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = Choice{i, rectangle};
+        }
+    }
+    return best;
+}
+
+float RoundHalfEven(double value) {
+    return float(std::nearbyint(value)); // the default rounding mode: halves to even
+}
+
+// An outline enclosing no area (a bent line one pixel wide) has no centroid; the middle
+// of its rectangle is where the box is drawn, so it serves as the centre instead.
+TCvPoint2D32f Centre(const Contour& contour, const TCvBox2D& rectangle) {
+    const cv::Moments moments = cv::moments(contour);
+    if (moments.m00 == 0)
+        return {RoundHalfEven(rectangle.center.x), RoundHalfEven(rectangle.center.y)};
+    return {RoundHalfEven(moments.m10 / moments.m00), RoundHalfEven(moments.m01 / moments.m00)};
+}
+
+} // namespace
+
+TCvBox2D DetectObjectBox(const cv::Mat& image, int threshold) {
+    TCvBox2D result;
+    if (image.empty())
+        return result;
+    std::vector<Contour> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(BrightMask(image, threshold), contours, hierarchy, cv::RETR_TREE,
+                     cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty())
+        return result;
+    const Choice chosen = LargestOutermost(contours, hierarchy);
+    if (chosen.contour < 0)
+        return result;
+    result.center = Centre(contours[chosen.contour], chosen.rectangle);
+    result.size = chosen.rectangle.size;
+    result.angle = chosen.rectangle.angle;
+    return result;
+}

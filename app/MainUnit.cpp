@@ -1,0 +1,306 @@
+#include "app/MainUnit.h"
+
+#include "app/ErrorReport.h"
+#include "app/ImageView.h"
+#include "app/LinkLabel.h"
+#include "app/SettingsFile.h"
+#include "app/TargetComboBox.h"
+#include "measure/FocalLength.h"
+#include "measure/MeasuringPoints.h"
+#include "measure/Readout.h"
+
+#include <OrvalisVersion.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <utility>
+
+namespace {
+
+const QColor LinkHoverColour(0, 0, 128); // navy
+
+QString Caption() {
+    return QStringLiteral("%1 - v%2")
+        .arg(QLatin1String(ApplicationTitle), QLatin1String(OrvalisVersion));
+}
+
+std::string Text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+void SetLinkStyle(QLabel* label, bool bold_and_underlined, const QColor& colour) {
+    QFont font = label->font();
+    font.setBold(bold_and_underlined);
+    font.setUnderline(bold_and_underlined);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {
+    // Connected after the area's own handling of the bars, so the content has already moved.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FOnScrollVert) {
+            FOnScrollVert(this);
+        }
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FOnScrollHorz) {
+            FOnScrollHorz(this);
+        }
+    });
+}
+
+bool HasVertScrollBar(const QAbstractScrollArea* box) {
+    return box->verticalScrollBar()->isVisibleTo(box);
+}
+
+bool HasHorzScrollBar(const QAbstractScrollArea* box) {
+    return box->horizontalScrollBar()->isVisibleTo(box);
+}
+
+TMainFormEnvironment DefaultEnvironment() {
+    return {CurrentLocalDateTime, ShowErrorMessageBox,
+            [](const QUrl& address) { QDesktopServices::openUrl(address); },
+            SettingsFilePath(QCoreApplication::applicationFilePath())};
+}
+
+TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
+    : QWidget(parent), FEnvironment(std::move(environment)) {
+    CreateControls();
+    ConnectHandlers();
+    RunHandler([this] { FormCreate(this); });
+}
+
+TMainForm::~TMainForm() {
+    RunHandler([this] { FormDestroy(this); });
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        RunHandler([this] { FormShow(this); });
+    }
+}
+
+void TMainForm::RunHandler(const std::function<void()>& handler) {
+    const bool outermost = FHandlerDepth == 0;
+    std::exception_ptr failure;
+    ++FHandlerDepth;
+    try {
+        handler();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --FHandlerDepth;
+    if (!outermost) {
+        if (failure && !FDropNestedFailures && !FNestedFailure) {
+            FNestedFailure = failure;
+        }
+        return;
+    }
+    // A nested failure that no setter took up still belongs to this user action.
+    if (!failure) {
+        failure = FNestedFailure;
+    }
+    FNestedFailure = nullptr;
+    if (failure) {
+        try {
+            FEnvironment.ReportError(FailureMessage(failure));
+        } catch (...) {
+            // Qt must never see an exception leave an event handler.
+        }
+    }
+}
+
+void TMainForm::SetFromCode(const std::function<void()>& setter) {
+    setter();
+    if (FNestedFailure) {
+        std::rethrow_exception(std::exchange(FNestedFailure, nullptr));
+    }
+}
+
+void TMainForm::FormCreate(QObject*) {
+    {
+        // A pass started by loading can only fail on a stored text that is no number, which the
+        // first show's pass reports; loading goes on, so no remembered input is lost.
+        const QScopedValueRollback<bool> drop(FDropNestedFailures, true);
+        LoadFromIni();
+    }
+    PlanetImage = QImage();
+    ScrollBox1->SetOnScrollVert(
+        [this](QObject* sender) { RunHandler([this, sender] { ScrollBox1ScrollVert(sender); }); });
+    ScrollBox1->SetOnScrollHorz(
+        [this](QObject* sender) { RunHandler([this, sender] { ScrollBox1ScrollHorz(sender); }); });
+}
+
+void TMainForm::FormShow(QObject*) {
+    // The window's own set-up must not depend on the first pass succeeding.
+    std::exception_ptr failure;
+    try {
+        SetCurrentDateTime();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PointDrag = false;
+    Image1->resize(1, 1);
+    Point1 = UnsetPoint;
+    Point2 = UnsetPoint;
+    setWindowTitle(Caption());
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void TMainForm::FormDestroy(QObject*) {
+    PlanetImage = QImage();
+    SaveToIni();
+}
+
+std::array<QSpinBox*, 5> TMainForm::DateFields() const {
+    return {SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5};
+}
+
+namespace {
+
+std::array<int, 5> DateFieldValues(TDateTime local) {
+    const TDateTimeFields f = DecodeDateTime(local);
+    return {f.Year, f.Month, f.Day, f.Hour, f.Minute};
+}
+
+} // namespace
+
+void TMainForm::SetCurrentDateTime() {
+    const std::array<int, 5> values = DateFieldValues(FEnvironment.Now());
+    const std::array<QSpinBox*, 5> fields = DateFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QSignalBlocker detached(fields[i]);
+        fields[i]->setValue(values[i]);
+    }
+    CalcAngularDiameter();
+}
+
+void TMainForm::SpeedButton1Click(QObject*) {
+    const std::array<int, 5> values = DateFieldValues(FEnvironment.Now());
+    const std::array<QSpinBox*, 5> fields = DateFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        SetFromCode([&] { fields[i]->setValue(values[i]); });
+    }
+}
+
+void TMainForm::SpinEdit1Change(QObject*) {
+    CalcAngularDiameter();
+}
+
+void TMainForm::ComboBox1Change(QObject*) {
+    CalcAngularDiameter();
+}
+
+void TMainForm::Edit5Change(QObject*) {
+    CalcAngularDiameter();
+}
+
+void TMainForm::CalcAngularDiameter() {
+    const int target = ComboBox1->ItemIndex();
+    if (target < 0) {
+        return;
+    }
+    const std::optional<TReadoutInstant> instant =
+        ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
+                       SpinEdit4->value(), SpinEdit5->value());
+    if (!instant) {
+        return;
+    }
+    Edit3->setText(QString::fromStdString(UniversalTimeText(instant->UT)));
+    const TReadout readout = ComputeReadout(*instant, target, Text(Edit5), Text(Edit7));
+    Edit2->setText(QString::fromStdString(readout.Physical));
+    ADArcSec = readout.ADArcSec;
+    Edit4->setText(QString::fromStdString(readout.System));
+    CalcCompositeFL();
+}
+
+int TMainForm::CalcPointLength(TPoint P1, TPoint P2) const {
+    return ::CalcPointLength(P1, P2);
+}
+
+void TMainForm::CalcCompositeFL() {
+    const std::optional<TCompositeFL> focal_length =
+        CompositeFocalLength(Point1, Point2, ADArcSec, Text(Edit1), Text(Edit6));
+    if (focal_length) {
+        Label17->setText(QString::fromStdString(CompositeFLText(*focal_length)));
+        Label17->resize(std::max(Label17->width(), Label17->sizeHint().width()), Label17->height());
+    }
+}
+
+void TMainForm::PlaceMeasuringPoints() {
+    BoxPt = BoxCorners(RetBox2D);
+    if (CheckBox1->isChecked()) {
+        const TMeasuringPoints points = MeasuringPointsAcross(RetBox2D);
+        Point1 = points.Point1;
+        Point2 = points.Point2;
+    }
+}
+
+void TMainForm::LoadFromIni() {
+    using namespace Settings;
+    const TIniFile ini(FEnvironment.SettingsPath);
+    const auto read = [&ini](const TTextKey& key) {
+        return ini.ReadString(Section, key.Name, QString::fromLatin1(key.Default));
+    };
+    SetFromCode([&] { Edit1->setText(read(SensorPixelSize)); });
+    SetFromCode([&] { Edit6->setText(read(Aperture)); });
+    CheckBox1->setChecked(ini.ReadBool(Section, AutoCalc.Name, AutoCalc.Default != 0));
+    const int target = ini.ReadInteger(Section, TargetIndex.Name, TargetIndex.Default);
+    ComboBox1->SetItemIndex(target >= 0 && target < ComboBox1->count() ? target : -1);
+    SetFromCode([&] { Edit5->setText(read(Longitude)); });
+    SetFromCode([&] { Edit7->setText(read(Latitude)); });
+}
+
+void TMainForm::SaveToIni() {
+    using namespace Settings;
+    TIniFile ini(FEnvironment.SettingsPath);
+    ini.WriteString(Section, SensorPixelSize.Name, Edit1->text());
+    ini.WriteString(Section, Aperture.Name, Edit6->text());
+    ini.WriteBool(Section, AutoCalc.Name, CheckBox1->isChecked());
+    if (ComboBox1->ItemIndex() < 0) {
+        ComboBox1->SetItemIndex(TargetIndex.Default);
+    }
+    ini.WriteInteger(Section, TargetIndex.Name, ComboBox1->ItemIndex());
+    ini.WriteString(Section, Longitude.Name, Edit5->text());
+    ini.WriteString(Section, Latitude.Name, Edit7->text());
+    ini.UpdateFile();
+}
+
+void TMainForm::Label9Click(QObject*) {
+    FEnvironment.OpenUrl(QUrl::fromUserInput(Label9->text()));
+}
+
+void TMainForm::Label9MouseEnter(QObject*) {
+    SetLinkStyle(Label9, true, LinkHoverColour);
+}
+
+void TMainForm::Label9MouseLeave(QObject*) {
+    SetLinkStyle(Label9, false, QApplication::palette().color(QPalette::WindowText));
+}
+
+// The picture's own handlers (opening, measuring by hand, the magnifier, the redraw after a
+// scroll): wired to their controls, with no behaviour in this unit.
+void TMainForm::Button1Click(QObject*) {}
+void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {}
+void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TMainForm::MagnifyImageMouseEnter(QObject*) {}
+void TMainForm::ScrollBox1ScrollVert(QObject*) {}
+void TMainForm::ScrollBox1ScrollHorz(QObject*) {}

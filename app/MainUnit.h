@@ -1,0 +1,188 @@
+#pragma once
+
+#include "astro/DateTime.h"
+#include "imaging/CvBox2D.h"
+#include "measure/PixelPoint.h"
+
+#include <QImage>
+#include <QScrollArea>
+#include <QUrl>
+#include <QWidget>
+
+#include <array>
+#include <exception>
+#include <functional>
+
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class TImageView;
+class TLinkLabel;
+class TTargetComboBox;
+
+// The picture's scroll box: OnScrollVert and OnScrollHorz run, with the box as sender, after
+// every scroll of the vertical or horizontal bar, once the content has moved.
+class TScrollBox : public QScrollArea {
+public:
+    using TNotifyEvent = std::function<void(QObject* sender)>;
+
+    explicit TScrollBox(QWidget* parent = nullptr);
+
+    const TNotifyEvent& OnScrollVert() const { return FOnScrollVert; }
+    void SetOnScrollVert(TNotifyEvent handler) { FOnScrollVert = std::move(handler); }
+    const TNotifyEvent& OnScrollHorz() const { return FOnScrollHorz; }
+    void SetOnScrollHorz(TNotifyEvent handler) { FOnScrollHorz = std::move(handler); }
+
+private:
+    TNotifyEvent FOnScrollVert;
+    TNotifyEvent FOnScrollHorz;
+};
+
+// Whether the box shows its vertical (horizontal) scroll bar at the moment of the call.
+bool HasVertScrollBar(const QAbstractScrollArea* box);
+bool HasHorzScrollBar(const QAbstractScrollArea* box);
+
+// What the window takes from outside, replaceable so tests control it.
+struct TMainFormEnvironment {
+    std::function<TDateTime()> Now;                          // the machine's local date and time
+    std::function<void(const QString& message)> ReportError; // the top-level error report
+    std::function<void(const QUrl& address)> OpenUrl;        // the desktop's "Open" of an address
+    QString SettingsPath;                                    // the settings file
+};
+
+// The real program's: the system clock, a message box, the desktop, SettingsFilePath.
+TMainFormEnvironment DefaultEnvironment();
+
+// The program's one window: every input and output, the state that outlives one event, and
+// the wiring of each event to the calculation it starts. Construction runs FormCreate, the
+// first show FormShow, destruction FormDestroy. A failure inside a handler ends it and goes
+// to the environment's ReportError, once per user action.
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(TMainFormEnvironment environment = DefaultEnvironment(),
+                       QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // State that outlives one event.
+    QImage PlanetImage;
+    double ADArcSec = 0; // apparent diameter, arc seconds, of the last completed readout
+    TPoint Point1;
+    TPoint Point2;
+    TCvBox2D RetBox2D;
+    std::array<TPoint, 4> BoxPt{};
+    bool PointDrag = false;
+
+    // Controls, named as on the form.
+    QLabel* Label1 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* SpinEdit3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QSpinBox* SpinEdit4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSpinBox* SpinEdit5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLabel* Label7 = nullptr;
+    TTargetComboBox* ComboBox1 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
+    QLabel* Label22 = nullptr;
+    TImageView* Image1 = nullptr;
+    QFrame* MagnifyPanel = nullptr;
+    TImageView* MagnifyImage = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    TLinkLabel* Label9 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QFileDialog* OPD1 = nullptr;
+
+    // One readout pass from the inputs: UTC line, readout lines, ADArcSec, then the focal
+    // length. Ends silently with no target selected or a date that does not exist.
+    void CalcAngularDiameter();
+    // Distance of two pixels, whole pixels (truncated).
+    int CalcPointLength(TPoint P1, TPoint P2) const;
+    // Label17 from Point1, Point2, ADArcSec, the pixel size and the aperture; nothing while a
+    // point is unset.
+    void CalcCompositeFL();
+    // BoxPt from RetBox2D and, with "Auto calculation" ticked, the two measuring points
+    // across the box's longer side.
+    void PlaceMeasuringPoints();
+    // The six remembered inputs from and to the settings file.
+    void LoadFromIni();
+    void SaveToIni();
+    // The date fields to the current local time with their handler detached, then one pass.
+    void SetCurrentDateTime();
+
+    // Event handlers, named after the control and the event.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void SpinEdit1Change(QObject* Sender);
+    void ComboBox1Change(QObject* Sender);
+    void Edit5Change(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void Label9Click(QObject* Sender);
+    void Label9MouseEnter(QObject* Sender);
+    void Label9MouseLeave(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Image1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void MagnifyImageMouseEnter(QObject* Sender);
+    void ScrollBox1ScrollVert(QObject* Sender);
+    void ScrollBox1ScrollHorz(QObject* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateDateControls();
+    void CreateLocationControls();
+    void CreateReadoutControls();
+    void CreatePictureControls();
+    void CreateOpticsControls();
+    void SetKeyboardOrder();
+    void ConnectHandlers();
+    void ConnectImageHandlers();
+    std::array<QSpinBox*, 5> DateFields() const;
+
+    // Runs one handler. Outermost, a failure goes to the error report; inside another handler
+    // (a setter called from code) it is kept for SetFromCode, which ends the outer one with it.
+    void RunHandler(const std::function<void()>& handler);
+    void SetFromCode(const std::function<void()>& setter);
+
+    TMainFormEnvironment FEnvironment;
+    int FHandlerDepth = 0;
+    std::exception_ptr FNestedFailure;
+    bool FDropNestedFailures = false;
+    bool FShown = false;
+};

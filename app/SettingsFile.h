@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TIniFileData;
+
+// The settings keys, each declared once with its default; all in one section.
+namespace Settings {
+inline constexpr char Section[] = "Information";
+
+struct TTextKey {
+    const char* Name;
+    const char* Default;
+};
+struct TIntegerKey {
+    const char* Name;
+    int Default;
+};
+
+inline constexpr TTextKey SensorPixelSize{"SensorPixelSize", "3.75"}; // micrometres
+inline constexpr TTextKey Aperture{"Aperture", "203"};                // millimetres
+inline constexpr TIntegerKey AutoCalc{"AutoCalc", 0};                 // 0 or 1
+inline constexpr TIntegerKey TargetIndex{"TagetIndex", 4};            // 4 is "Jupiter"
+inline constexpr TTextKey Longitude{"Longitude", "127.031863"};       // degrees, east +
+inline constexpr TTextKey Latitude{"Latitude", "37.515230"};          // degrees, north +
+} // namespace Settings
+
+// An INI file of "[section]" and "key=value" lines, read whole when constructed and written
+// whole by UpdateFile; other sections, keys and comments are kept. Text values come back
+// exactly as written: one pair of double quotes is added around a value that begins or ends
+// with a blank or is itself quoted, and taken off when read.
+class TIniFile {
+public:
+    // Reads `path` when it exists; a missing or unreadable file reads as empty.
+    explicit TIniFile(const QString& path);
+    ~TIniFile();
+
+    // The value as written, cut to 2047 characters; `default_value` when the key is missing.
+    QString ReadString(const char* section, const char* key, const QString& default_value) const;
+    // Decimal, or hexadecimal after "$" or "0x"; `default_value` for a missing key or a value
+    // that is no 32-bit integer.
+    int ReadInteger(const char* section, const char* key, int default_value) const;
+    // ReadInteger's value: any non-zero integer is true.
+    bool ReadBool(const char* section, const char* key, bool default_value) const;
+
+    void WriteString(const char* section, const char* key, const QString& value);
+    void WriteInteger(const char* section, const char* key, int value);
+    void WriteBool(const char* section, const char* key, bool value);
+
+    // Writes the file, creating its folder when missing.
+    // Throws OrvalisError("Unable to write to <full path>").
+    void UpdateFile() const;
+
+private:
+    QString FPath;
+    std::unique_ptr<TIniFileData> FData;
+};
+
+// The settings file "<executable name>.ini": beside the executable when that folder is
+// writable or the file there exists and is writable, else in the user's configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config) under "<executable name>/".
+QString SettingsFilePath(const QString& executable_path);
+
+// The choice itself, for a file `beside_executable` and the user's `config_home` folder.
+QString ChooseSettingsFile(const QString& beside_executable, bool folder_writable,
+                           bool file_writable, const QString& config_home);
+
+// $XDG_CONFIG_HOME when it is an absolute path, else `home`/.config.
+QString UserConfigHome(const QString& xdg_config_home, const QString& home);

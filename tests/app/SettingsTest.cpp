@@ -1,0 +1,143 @@
+#include "MainFormFixture.h"
+
+#include "app/SettingsFile.h"
+#include "app/TargetComboBox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct StoredSettingsCase {
+    const char* Name;
+    const char* Stored; // lines of the section "Information"
+    bool AutoCalc;
+    int TargetIndex;
+    const char* Written; // the line written back at exit
+};
+
+const StoredSettingsCase StoredSettingsCases[] = {
+    {"AutoCalcTwoTicks", "AutoCalc=2", true, 4, "AutoCalc=1"},
+    {"AutoCalcNoIntegerIsOff", "AutoCalc=yes", false, 4, "AutoCalc=0"},
+    {"TargetHexZeroX", "TagetIndex=0x5", false, 5, "TagetIndex=5"},
+    {"TargetHexDollar", "TagetIndex=$6", false, 6, "TagetIndex=6"},
+    {"TargetNoIntegerIsJupiter", "TagetIndex=abc", false, 4, "TagetIndex=4"},
+    {"TargetBeyondTheList", "TagetIndex=9", false, -1, "TagetIndex=4"},
+    {"TargetNegative", "TagetIndex=-1", false, -1, "TagetIndex=4"},
+};
+
+void PrintTo(const StoredSettingsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class StoredSettingsTest : public MainFormTest,
+                           public ::testing::WithParamInterface<StoredSettingsCase> {};
+
+TEST_P(StoredSettingsTest, ReadAndWrittenBack) {
+    const StoredSettingsCase& c = GetParam();
+    WriteSettings(std::string("[Information]\n") + c.Stored + "\n");
+    const TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(f.CheckBox1->isChecked(), c.AutoCalc);
+    EXPECT_EQ(f.ComboBox1->ItemIndex(), c.TargetIndex);
+    Close();
+    EXPECT_TRUE(SettingsLines().contains(QString::fromLatin1(c.Written)))
+        << SettingsLines().join(" | ").toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredSettingsTest, ::testing::ValuesIn(StoredSettingsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainFormTest, TextsComeBackExactlyAsTyped) {
+    WriteSettings("; kept\n[Window]\nLeft=10\n\n[Information]\nExtra=keep me\n");
+    TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    const QString typed[] = {QStringLiteral(" 3.75"), QStringLiteral("\"203\""),
+                             QStringLiteral("127,031863 "), QStringLiteral("a;b = \"c\" #d")};
+    f.Edit1->setText(typed[0]);
+    f.Edit6->setText(typed[1]);
+    f.Edit5->setText(typed[2]);
+    f.Edit7->setText(typed[3]);
+    Close();
+    const QStringList lines = SettingsLines();
+    for (const char* kept : {"; kept", "[Window]", "Left=10", "Extra=keep me"}) {
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(kept))) << kept;
+    }
+
+    const TMainForm& again = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(again.Edit1->text(), typed[0]);
+    EXPECT_EQ(again.Edit6->text(), typed[1]);
+    EXPECT_EQ(again.Edit5->text(), typed[2]);
+    EXPECT_EQ(again.Edit7->text(), typed[3]);
+}
+
+TEST_F(MainFormTest, TypedTargetThatIsNoEntryIsWrittenAsJupiter) {
+    TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    ChooseTarget(0);
+    f.ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(f.ComboBox1->lineEdit(), QStringLiteral("Moon"));
+    Close();
+    EXPECT_TRUE(SettingsLines().contains("TagetIndex=4"));
+}
+
+TEST_F(MainFormTest, UnwritableFileIsReportedOnceAtExit) {
+    ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("orvalis.ini"))); // a folder in its way
+    Open(LocalTime(2015, 3, 1, 9, 0));
+    Close();
+    EXPECT_EQ(Messages, QStringList{"Unable to write to " + SettingsPath});
+}
+
+// A stored longitude that is no number: every other setting still loads, the window is set
+// up, and the one message comes from the first show's pass.
+TEST_F(MainFormTest, StoredTextThatIsNoNumberLosesNoOtherSetting) {
+    WriteSettings("[Information]\nLongitude=abc\nLatitude=12.5\nAperture=150\n");
+    const TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(f.Edit5->text(), "abc");
+    EXPECT_EQ(f.Edit7->text(), "12.5");
+    EXPECT_EQ(f.Edit6->text(), "150");
+    EXPECT_EQ(f.windowTitle(), "Orvalis - v0.5.50");
+    EXPECT_EQ(f.Point1, UnsetPoint);
+    EXPECT_EQ(Messages, QStringList{"'abc' is not a valid floating point value"});
+    Close();
+    EXPECT_TRUE(SettingsLines().contains("Latitude=12.5"));
+}
+
+TEST(SettingsFileLocation, BesideTheExecutableWhenWritable) {
+    struct Case {
+        bool FolderWritable, FileWritable;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {true, false, "/opt/orvalis/bin/orvalis.ini"},
+        {false, true, "/opt/orvalis/bin/orvalis.ini"},
+        {true, true, "/opt/orvalis/bin/orvalis.ini"},
+        {false, false, "/home/ann/.config/orvalis/orvalis.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.FolderWritable << c.FileWritable);
+        EXPECT_EQ(ChooseSettingsFile("/opt/orvalis/bin/orvalis.ini", c.FolderWritable,
+                                     c.FileWritable, "/home/ann/.config"),
+                  c.Expected);
+    }
+    EXPECT_EQ(UserConfigHome("/xdg", "/home/ann"), "/xdg");
+    EXPECT_EQ(UserConfigHome("", "/home/ann"), "/home/ann/.config");
+    EXPECT_EQ(UserConfigHome("relative", "/home/ann"), "/home/ann/.config"); // not absolute
+}
+
+TEST(SettingsFileLocation, SameNameAsTheExecutable) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(SettingsFilePath(folder.filePath("orvalis")), folder.filePath("orvalis.ini"));
+}
+
+TEST(IniFile, LongValuesAreCut) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("long.ini");
+    TIniFile writer(path);
+    writer.WriteString("Information", "Latitude", QString(3000, u'7'));
+    writer.UpdateFile();
+    EXPECT_EQ(TIniFile(path).ReadString("Information", "Latitude", "").size(), 2047);
+}
+
+} // namespace

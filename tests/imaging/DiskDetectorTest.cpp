@@ -1,0 +1,275 @@
+#include "imaging/DiskDetector.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSkyThreshold = 25; // the value the window passes
+const cv::Scalar kWhite = cv::Scalar::all(255);
+
+// A black 8-bit BGR picture of `size` with `draw` applied.
+cv::Mat Picture(cv::Size size, const std::function<void(cv::Mat&)>& draw) {
+    cv::Mat picture = cv::Mat::zeros(size, CV_8UC3);
+    draw(picture);
+    return picture;
+}
+
+void ExpectAllZero(const TCvBox2D& box) {
+    EXPECT_EQ(box.center.x, 0);
+    EXPECT_EQ(box.center.y, 0);
+    EXPECT_EQ(box.size.width, 0);
+    EXPECT_EQ(box.size.height, 0);
+    EXPECT_EQ(box.angle, 0);
+}
+
+struct NothingCase {
+    std::string name;
+    cv::Mat picture;
+};
+
+TEST(DetectObjectBox, FindsNothingInSkyOrSpecks) {
+    const std::vector<NothingCase> cases = {
+        {"no image", cv::Mat()},
+        {"black frame", Picture({64, 48}, [](cv::Mat&) {})},
+        // Smoothing widens a 4 x 4 white square to 6 x 6 without its corners: a 5 x 5
+        // rectangle, 25 square pixels, which is not more than 25.
+        {"4 x 4 speck", Picture({100, 100},
+                                [](cv::Mat& m) {
+                                    cv::rectangle(m, {40, 40, 4, 4}, kWhite, -1);
+                                })},
+        // Grey exactly at the threshold is sky.
+        {"grey 25 at threshold 25",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {30, 30, 40, 40}, cv::Scalar::all(25), -1);
+                 })},
+        // BT.601 grey of pure blue 220 is 0.114 x 220 = 25.08 -> 25, sky; read as red it
+        // would be 0.299 x 220 = 65.8 and found.
+        {"blue 220, BGR order", Picture({100, 100},
+                                        [](cv::Mat& m) {
+                                            cv::rectangle(m, {30, 30, 40, 40}, {220, 0, 0}, -1);
+                                        })},
+    };
+    for (const NothingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAllZero(DetectObjectBox(c.picture, kSkyThreshold));
+    }
+}
+
+struct FoundCase {
+    std::string name;
+    cv::Mat picture;
+    int threshold;
+    TCvPoint2D32f centre; // exact: the detector rounds to whole pixels
+    float width, height, sideTolerance;
+    std::optional<float> angle_deg;
+};
+
+// Sides, unless noted: the outline runs through the centres of the boundary pixels of
+// the thresholded mask, so a mask n pixels across gives a side of n - 1. Smoothing with
+// the 3 x 3 kernel (edge weights 1/4, corner 1/16) widens a bright shape by one pixel
+// where a quarter of its grey exceeds the threshold, and drops its edge pixels where
+// three quarters do not. An axis-aligned box is (horizontal, vertical, -0) or (vertical,
+// horizontal, -90); which one is the ported rectangle search's own result, a guard.
+const std::vector<FoundCase>& FoundCases() {
+    static const std::vector<FoundCase> cases = {
+        // Drawn 41 pixels across, 43 after smoothing; a digitised disk's rectangle turns
+        // to the diagonal, where its span is about one pixel less: 42 +- 1.
+        {"disk r20",
+         Picture({120, 100},
+                 [](cv::Mat& m) {
+                     cv::circle(m, {60, 50}, 20, kWhite, -1);
+                 }),
+         kSkyThreshold,
+         {60, 50},
+         42,
+         42,
+         1,
+         std::nullopt},
+        // 5 x 5 becomes 7 x 7 without corners: sides 6, area 36 > 25.
+        {"5 x 5 speck",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {40, 40, 5, 5}, kWhite, -1);
+                 }),
+         kSkyThreshold,
+         {42, 42},
+         6,
+         6,
+         0,
+         -0.f},
+        // Columns 9..20 and rows 9..22 after smoothing: centroid (14.5, 15.5), rounded
+        // half to even.
+        {"10 x 12 block, centre on halves",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {10, 10, 10, 12}, kWhite, -1);
+                 }),
+         kSkyThreshold,
+         {14, 16},
+         11,
+         13,
+         0,
+         -0.f},
+        // Grey 26: the edge pixels fall to 19.5, so 38 of the 40 columns stay: centroid
+        // 49.5 -> 50.
+        {"grey 26 at threshold 25",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {30, 30, 40, 40}, cv::Scalar::all(26), -1);
+                 }),
+         kSkyThreshold,
+         {50, 50},
+         37,
+         37,
+         0,
+         -90.f},
+        {"red 220, BGR order",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {30, 30, 40, 40}, {0, 0, 220}, -1);
+                 }),
+         kSkyThreshold,
+         {50, 50},
+         39,
+         39,
+         0,
+         -90.f},
+        {"grey 101 at threshold 100",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::rectangle(m, {30, 30, 40, 40}, cv::Scalar::all(101), -1);
+                 }),
+         100,
+         {50, 50},
+         37,
+         37,
+         0,
+         -90.f},
+        // The first and last rows and columns are sky: the left part of a disk centred at
+        // x = 10 is cut at column 1, so its box spans x 1..31 and y 29..71 (it would
+        // span x 0..31 were the frame kept). The centre is this code's result, a guard.
+        {"disk cut by the left edge",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::circle(m, {10, 50}, 20, kWhite, -1);
+                 }),
+         kSkyThreshold,
+         {14, 50},
+         30,
+         42,
+         0,
+         -0.f},
+        {"disk cut by the bottom edge",
+         Picture({100, 100},
+                 [](cv::Mat& m) {
+                     cv::circle(m, {50, 90}, 20, kWhite, -1);
+                 }),
+         kSkyThreshold,
+         {50, 85},
+         42,
+         29,
+         0,
+         0.f},
+    };
+    return cases;
+}
+
+TEST(DetectObjectBox, FindsTheBrightShape) {
+    for (const FoundCase& c : FoundCases()) {
+        SCOPED_TRACE(c.name);
+        const TCvBox2D box = DetectObjectBox(c.picture, c.threshold);
+        EXPECT_EQ(box.center.x, c.centre.x);
+        EXPECT_EQ(box.center.y, c.centre.y);
+        EXPECT_NEAR(box.size.width, c.width, c.sideTolerance);
+        EXPECT_NEAR(box.size.height, c.height, c.sideTolerance);
+        if (c.angle_deg) {
+            EXPECT_EQ(box.angle, *c.angle_deg);
+        }
+    }
+}
+
+TEST(DetectObjectBox, LargerRectangleWinsAndTheFirstListedOfEqualOnes) {
+    // OpenCV lists these outlines bottom one first.
+    const auto twoDisks = [](int radiusTop) {
+        return Picture({160, 100}, [radiusTop](cv::Mat& m) {
+            cv::circle(m, {40, 60}, 15, kWhite, -1);
+            cv::circle(m, {120, 30}, radiusTop, kWhite, -1);
+        });
+    };
+    const TCvBox2D equal = DetectObjectBox(twoDisks(15), kSkyThreshold);
+    EXPECT_EQ(equal.center.x, 40);
+    EXPECT_EQ(equal.center.y, 60);
+    const TCvBox2D larger = DetectObjectBox(twoDisks(18), kSkyThreshold);
+    EXPECT_EQ(larger.center.x, 120);
+    EXPECT_EQ(larger.center.y, 30);
+}
+
+// A ring's hole is never visited and does not leave its centroid: the hole is off
+// centre, so subtracting it would move the centre 4 pixels left.
+TEST(DetectObjectBox, RingGivesTheWholeDiskInsideItsOuterOutline) {
+    const cv::Mat disk = Picture({120, 120}, [](cv::Mat& m) {
+        cv::circle(m, {60, 60}, 30, kWhite, -1);
+    });
+    cv::Mat ring = disk.clone();
+    cv::circle(ring, {72, 60}, 15, cv::Scalar::all(0), -1);
+    const TCvBox2D solid = DetectObjectBox(disk, kSkyThreshold);
+    const TCvBox2D box = DetectObjectBox(ring, kSkyThreshold);
+    EXPECT_EQ(box.center.x, 60);
+    EXPECT_EQ(box.center.y, 60);
+    EXPECT_EQ(box.size.width, solid.size.width);
+    EXPECT_EQ(box.size.height, solid.size.height);
+    EXPECT_EQ(box.angle, solid.angle);
+}
+
+// Saturn with its rings: the long side lies along the major axis, drawn 30 degrees
+// clockwise from the x axis, 121 pixels long (123 after smoothing, so 122 +- 1.5).
+TEST(DetectObjectBox, ElongatedObjectHasItsLongSideAlongTheMajorAxis) {
+    const cv::Mat saturn = Picture({200, 200}, [](cv::Mat& m) {
+        cv::ellipse(m, {100, 100}, {60, 15}, 30, 0, 360, kWhite, -1);
+    });
+    const TCvBox2D box = DetectObjectBox(saturn, kSkyThreshold);
+    EXPECT_EQ(box.center.x, 100);
+    EXPECT_EQ(box.center.y, 100);
+    const bool widthIsLong = box.size.width > box.size.height;
+    const float longSide = widthIsLong ? box.size.width : box.size.height;
+    const float shortSide = widthIsLong ? box.size.height : box.size.width;
+    const float longSideAngle_deg = widthIsLong ? box.angle : box.angle + 90;
+    EXPECT_NEAR(longSide, 122, 1.5);
+    EXPECT_NEAR(shortSide, 32, 1.5);
+    EXPECT_NEAR(longSideAngle_deg, 30, 1.0);
+    EXPECT_GE(box.angle, -90);
+    EXPECT_LE(box.angle, 0);
+}
+
+// Grey 60 lines: only their own pixels (60/2 = 30) and the inner corner pixels
+// (7/16 x 60 = 26) pass the threshold, so the outline folds back on itself and encloses
+// no area. Its hull (20,21) (20,39) (21,20) (49,20) has its least rectangle along the
+// edge (20,39)-(49,20): 34.67 x 15.34 at atan2(-19, 29) = -33.23 degrees, centred at
+// (30.30, 23.08), the centre given (the pixels' own mean would be (29, 24)).
+TEST(DetectObjectBox, OutlineEnclosingNoAreaIsCentredOnItsRectangle) {
+    const cv::Mat bentLine = Picture({60, 60}, [](cv::Mat& m) {
+        cv::line(m, {21, 20}, {50, 20}, cv::Scalar::all(60));
+        cv::line(m, {20, 21}, {20, 40}, cv::Scalar::all(60));
+    });
+    const TCvBox2D box = DetectObjectBox(bentLine, kSkyThreshold);
+    EXPECT_EQ(box.center.x, 30);
+    EXPECT_EQ(box.center.y, 23);
+    EXPECT_NEAR(box.size.width, 34.67, 0.005);
+    EXPECT_NEAR(box.size.height, 15.34, 0.005);
+    EXPECT_NEAR(box.angle, -33.23, 0.005);
+}
+
+TEST(DetectObjectBox, PicturesTheGreyConversionRefusesAreLibraryFailures) {
+    EXPECT_THROW(DetectObjectBox(cv::Mat::zeros(40, 40, CV_8UC1), kSkyThreshold), cv::Exception);
+    EXPECT_THROW(DetectObjectBox(cv::Mat::zeros(40, 40, CV_16UC3), kSkyThreshold), cv::Exception);
+}
+
+} // namespace
