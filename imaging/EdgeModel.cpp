@@ -8,13 +8,14 @@
 namespace {
 
 constexpr int MinimumProfiles = 8;
-constexpr double QuarterShare = 0.25;    // of a profile, at each end, for its sky and level
+constexpr double QuarterShare = 0.25; // of a profile, at each end, for its sky and level
+constexpr double TrimShare = 0.2;     // of the profiles, at each end, left out of the mean
 constexpr double SigmaMin_px = 0.25;
 constexpr double SigmaMax_px = 6.0;
 constexpr double CoarseSigmaStep_px = 0.1;
 constexpr double CoarseOffsetStep_px = 0.1;
-constexpr double FineSteps = 10;         // fine grid: one tenth of the coarse one
-constexpr double OffsetReach_px = 4.0;   // the limb lies within this of the outline
+constexpr double FineSteps = 10;       // fine grid: one tenth of the coarse one
+constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outline
 
 // The blurred square root for sigma 1, S1(t) = integral of G(t - s) sqrt(s) ds over s >= 0,
 // tabulated once; S(t; sigma) = sqrt(sigma) S1(t / sigma).
@@ -31,8 +32,8 @@ const std::vector<double>& BlurredRootTable() {
         for (int i = 0; i < n; ++i) {
             const double t = TableLow + i * TableStep;
             double sum = 0;
-            for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2;
-                 tau < t + KernelReach; tau += TableStep) {
+            for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2; tau < t + KernelReach;
+                 tau += TableStep) {
                 sum += std::exp(-0.5 * (t - tau) * (t - tau)) * std::sqrt(tau);
             }
             s[static_cast<std::size_t>(i)] = sum * norm;
@@ -70,6 +71,18 @@ double MedianOf(std::vector<double> v) {
     return *mid;
 }
 
+// Trimmed mean over the profiles, sample by sample: a few profiles with a moon or a speck
+// in them do not bend the common shape.
+double TrimmedMean(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto trim = static_cast<std::size_t>(double(values.size()) * TrimShare);
+    double sum = 0;
+    for (std::size_t i = trim; i < values.size() - trim; ++i) {
+        sum += values[i];
+    }
+    return sum / double(values.size() - 2 * trim);
+}
+
 TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
                          double step) {
     TProfileMean mean;
@@ -78,20 +91,26 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     }
     const std::size_t n = profiles.front().size();
     const auto quarter = static_cast<std::ptrdiff_t>(std::max<double>(1, n * QuarterShare));
-    mean.Y.assign(n, 0.0);
+    std::vector<std::vector<double>> samples(n);
     for (const std::vector<double>& p : profiles) {
+        if (p.size() != n) {
+            continue;
+        }
         const double level = MedianOf({p.begin(), p.begin() + quarter});
         const double sky = MedianOf({p.end() - quarter, p.end()});
-        if (p.size() != n || level <= sky) {
+        if (level <= sky) {
             continue;
         }
         for (std::size_t i = 0; i < n; ++i) {
-            mean.Y[i] += (p[i] - sky) / (level - sky);
+            samples[i].push_back((p[i] - sky) / (level - sky));
         }
         ++mean.Used;
     }
+    if (mean.Used == 0) {
+        return mean;
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        mean.Y[i] /= std::max(mean.Used, 1);
+        mean.Y.push_back(TrimmedMean(samples[i]));
         mean.X.push_back(start + double(i) * step);
     }
     return mean;
@@ -106,8 +125,8 @@ struct TModelFit {
 };
 
 // Solves the normal equations a x = b by Gaussian elimination with partial pivoting.
-bool SolveNormal(std::array<std::array<double, Columns>, Columns> a,
-                 std::array<double, Columns> b, std::array<double, Columns>& x) {
+bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<double, Columns> b,
+                 std::array<double, Columns>& x) {
     for (int c = 0; c < Columns; ++c) {
         int pivot = c;
         for (int r = c + 1; r < Columns; ++r) {
@@ -178,8 +197,8 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma) {
     return fit;
 }
 
-TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh,
-                     double offsetStep, double sigmaLow, double sigmaHigh, double sigmaStep) {
+TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh, double offsetStep,
+                     double sigmaLow, double sigmaHigh, double sigmaStep) {
     TModelFit best;
     for (double sigma = sigmaLow; sigma <= sigmaHigh + 1e-9; sigma += sigmaStep) {
         for (double offset = offsetLow; offset <= offsetHigh + 1e-9; offset += offsetStep) {
@@ -227,19 +246,20 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
     return model;
 }
 
-std::optional<double> FitEdgeOffset(const std::vector<double>& profile, double start,
-                                    double step, double sigma_px, double reach_px) {
+std::optional<TEdgeOffset> FitEdgeOffset(const std::vector<double>& profile, double start,
+                                         double step, double sigma_px, double reach_px) {
     TProfileMean single;
     single.Y = profile;
     for (std::size_t i = 0; i < profile.size(); ++i) {
         single.X.push_back(start + double(i) * step);
     }
-    TModelFit fit = SearchGrid(single, -reach_px, reach_px, CoarseOffsetStep_px, sigma_px,
-                               sigma_px, 1.0);
+    TModelFit fit =
+        SearchGrid(single, -reach_px, reach_px, CoarseOffsetStep_px, sigma_px, sigma_px, 1.0);
     fit = SearchGrid(single, fit.Offset - CoarseOffsetStep_px, fit.Offset + CoarseOffsetStep_px,
                      CoarseOffsetStep_px / FineSteps, sigma_px, sigma_px, 1.0);
-    if (!std::isfinite(fit.Sse)) {
+    if (!std::isfinite(fit.Sse) || !(fit.Coefficients[1] > 0)) {
         return std::nullopt;
     }
-    return fit.Offset;
+    const double rms = std::sqrt(fit.Sse / double(profile.size()));
+    return TEdgeOffset{fit.Offset, rms / fit.Coefficients[1]};
 }

@@ -22,7 +22,12 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
                                        double start, double step);
 
 // The same limb model fitted to one profile with the blur held at `sigma_px`: the limb's
-// offset (pixels, outward positive) within +-`reach_px` of 0; nullopt when no model with a
-// falling step fits.
-std::optional<double> FitEdgeOffset(const std::vector<double>& profile, double start,
-                                    double step, double sigma_px, double reach_px);
+// offset (pixels, outward positive) within +-`reach_px` of 0, and the rms misfit over the
+// step's height (a moon or a ring in the profile shows as a large misfit); nullopt when no
+// model with a falling step fits.
+struct TEdgeOffset {
+    double Offset_px = 0;
+    double Misfit = 0;
+};
+std::optional<TEdgeOffset> FitEdgeOffset(const std::vector<double>& profile, double start,
+                                         double step, double sigma_px, double reach_px);

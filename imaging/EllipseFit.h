@@ -36,8 +36,8 @@ struct TEllipseFit {
     TEllipse Ellipse;
     std::vector<bool> Inlier;
     int InlierCount = 0;
-    double Rms = 0;                // of the inliers' distances, pixels
-    double SemiMajorVariance = 0;  // from the inliers' scatter, pixels squared
+    double Rms = 0;               // of the inliers' distances, pixels
+    double SemiMajorVariance = 0; // from the inliers' scatter, pixels squared
     // How the semi-major axis moves when each inlier moves outward by one pixel (0 for
     // outliers): the first-order response of the fit to a shift of every point.
     std::vector<double> SemiMajorResponse;

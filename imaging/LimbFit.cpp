@@ -16,14 +16,15 @@ constexpr double Pi = std::numbers::pi;
 constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double SampleStep_px = 0.25;
 constexpr double SlopeHalfBase_px = 1.0;
-constexpr double RingsElongation = 1.5;     // a seed this elongated includes the rings
-constexpr double SeedWindowShare = 0.25;    // of the seed radius, searched on either side
+constexpr double RingsElongation = 1.5;  // a seed this elongated includes the rings
+constexpr double SeedWindowShare = 0.25; // of the seed radius, searched on either side
 constexpr double SeedWindowMin_px = 6;
-constexpr double RingWindowShare = 0.08;    // of the rings' seed radius: short of Cassini's gap
-constexpr double OuterEdgeShare = 0.5;      // of the steepest fall, for the rings' outer edge
-constexpr double WeakEdgeShare = 0.02;      // of the seed contrast per pixel: no edge below
+constexpr double RingWindowShare = 0.08; // of the rings' seed radius: short of Cassini's gap
+constexpr double OuterEdgeShare = 0.5;   // of the steepest fall, for the rings' outer edge
+constexpr double WeakEdgeShare = 0.02;   // of the seed contrast per pixel: no edge below
 constexpr double PhaseNegligible_deg = 0.5;
 constexpr double TerminatorMargin_deg = 12; // off the bright limb's ends, plus a quarter of i
+constexpr double TerminatorDepth_px = 0.05; // a dark limb with its terminator closer is kept
 constexpr double BlurReach = 3;             // sigmas searched and profiled about the outline
 constexpr double ReachMargin_px = 2;
 constexpr int MinimumRays = 64;
@@ -35,12 +36,13 @@ constexpr double RaySpacing_px = 2;
 constexpr double CorrectionShare = 0.2;
 constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
+constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25; // of the coarse outline's radius
 
 struct TRay {
-    TPoint2 Base;   // the ray's origin on the outline (normals) or the centre (seed rays)
-    TPoint2 Dir;    // unit, outward
+    TPoint2 Base; // the ray's origin on the outline (normals) or the centre (seed rays)
+    TPoint2 Dir;  // unit, outward
     double Start = 0;
     int Count = 0;
     double Curvature = 0; // radius of curvature of the outline there, pixels (0: unknown)
@@ -101,11 +103,16 @@ bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double 
         return true;
     }
     const double theta = std::atan2(dir.Y, dir.X) - sunAngle;
+    const double cosPhase = std::cos(phase * DegreesToRadians);
+    // The terminator's ellipse (semi-axis cos i along the Sun) lies this far inside the limb.
+    const double below = 1 - cosPhase / std::hypot(cosPhase * std::sin(theta), std::cos(theta));
+    if (std::cos(theta) < 0 && cosPhase > 0 && radius * below < TerminatorDepth_px) {
+        return true;
+    }
     const double margin = (TerminatorMargin_deg + phase / 4) * DegreesToRadians;
     if (std::cos(theta) < std::sin(margin)) {
         return false;
     }
-    const double cosPhase = std::cos(phase * DegreesToRadians);
     if (cosPhase >= 0) {
         return true;
     }
@@ -139,8 +146,8 @@ TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays
         if (!edge) {
             found.Silent.push_back(ray.Dir);
         } else if (edge->Offset < end - 2 * SlopeHalfBase_px) {
-            found.Points.push_back({ray.Base.X + edge->Offset * ray.Dir.X,
-                                    ray.Base.Y + edge->Offset * ray.Dir.Y});
+            found.Points.push_back(
+                {ray.Base.X + edge->Offset * ray.Dir.X, ray.Base.Y + edge->Offset * ray.Dir.Y});
             found.Rays.push_back(ray);
             found.Strengths.push_back(edge->Strength);
         }
@@ -198,7 +205,8 @@ std::vector<TRay> RingSeedRays(const TEllipse& start, const TLimbModel& model, d
 
 std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
     if (model.Outline == TLimbOutline::Rings) {
-        return RingSeedRays(start, model, std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
+        return RingSeedRays(start, model,
+                            std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
     }
     std::vector<TRay> rays;
     const int n = RayCount(Perimeter(start));
@@ -206,8 +214,11 @@ std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
         const double angle = 2 * Pi * k / n;
         const double r = EllipseRadiusToward(start, angle);
         const double window = std::max(SeedWindowMin_px, SeedWindowShare * start.SemiMajor);
-        TRay ray{{start.CenterX, start.CenterY}, {std::cos(angle), std::sin(angle)},
-                 std::max(0.0, r - window), 0, 0};
+        TRay ray{{start.CenterX, start.CenterY},
+                 {std::cos(angle), std::sin(angle)},
+                 std::max(0.0, r - window),
+                 0,
+                 0};
         ray.Count = int((r + window - ray.Start) / SampleStep_px) + 1;
         if (!RaySeesRings(model, start, ray, r, window / 2)) {
             rays.push_back(ray);
@@ -223,8 +234,7 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
     const int n = RayCount(Perimeter(e));
     for (int k = 0; k < n; ++k) {
         const double t = 2 * Pi * k / n;
-        TRay ray{EllipsePoint(e, t), EllipseNormal(e, t), -reach, 0,
-                 EllipseCurvatureRadius(e, t)};
+        TRay ray{EllipsePoint(e, t), EllipseNormal(e, t), -reach, 0, EllipseCurvatureRadius(e, t)};
         ray.Count = int(2 * reach / SampleStep_px) + 1;
         if (ray.Curvature < reach + ReachMargin_px || RaySeesRings(model, e, ray, 0, reach) ||
             OnGlobe(model, e, ray.Base, reach) ||
@@ -236,9 +246,8 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
     return rays;
 }
 
-// The orientation of a flattened globe is fitted on its whole limb only: an arc of the bright
-// limb alone leaves it free to turn with the limb's shading. Saturn's globe keeps the rings'
-// orientation; the rings' outline turns freely.
+// A flattened globe and the rings' outline turn freely; Saturn's globe, seen only in short
+// stretches between the rings, keeps the rings' orientation.
 bool FitsAngle(const TLimbModel& model) {
     if (model.Outline == TLimbOutline::Rings) {
         return true;
@@ -246,8 +255,9 @@ bool FitsAngle(const TLimbModel& model) {
     return model.AxisRatio < 1 && model.RingOuterRatio <= 0;
 }
 
-bool FitPoints(const TLimbPoints& limb, const TEllipse& start, bool fitAngle, TEllipseFit& fit) {
-    return FitEllipseRobust(limb.Points, start, fitAngle, fit);
+bool FitPoints(const TLimbPoints& limb, const TEllipse& start, const TLimbModel& model,
+               TEllipseFit& fit) {
+    return FitEllipseRobust(limb.Points, start, FitsAngle(model), fit);
 }
 
 TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
@@ -292,18 +302,32 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
 }
 
 // The limb on each profile from the limb model at the common blur, moved out by the
-// curvature shift sigma^2 / 2 R that a straight-edge model leaves.
+// curvature shift sigma^2 / 2 R that a straight-edge model leaves. Profiles the model fits
+// far worse than most (a moon, a ring or a speck beside the limb) are dropped.
 TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach) {
-    TLimbPoints limb;
     const double search = std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px);
+    std::vector<std::optional<TEdgeOffset>> offsets;
+    std::vector<double> misfits;
     for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
-        const TRay& ray = across.Rays[k];
-        const auto offset = FitEdgeOffset(across.Profiles[k], ray.Start, SampleStep_px, sigma,
-                                          std::max(search, SampleStep_px));
-        if (!offset) {
+        offsets.push_back(FitEdgeOffset(across.Profiles[k], across.Rays[k].Start, SampleStep_px,
+                                        sigma, std::max(search, SampleStep_px)));
+        if (offsets.back()) {
+            misfits.push_back(offsets.back()->Misfit);
+        }
+    }
+    TLimbPoints limb;
+    if (misfits.empty()) {
+        return limb;
+    }
+    std::nth_element(misfits.begin(), misfits.begin() + misfits.size() / 2, misfits.end());
+    const double worst = MisfitFactor * misfits[misfits.size() / 2];
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        if (!offsets[k] || offsets[k]->Misfit > worst) {
             continue;
         }
-        const double shift = *offset + sigma * sigma / (2 * std::max(ray.Curvature, sigma));
+        const TRay& ray = across.Rays[k];
+        const double shift =
+            offsets[k]->Offset_px + sigma * sigma / (2 * std::max(ray.Curvature, sigma));
         limb.Points.push_back({ray.Base.X + shift * ray.Dir.X, ray.Base.Y + shift * ray.Dir.Y});
         limb.Rays.push_back(ray);
         limb.Strengths.push_back(0);
@@ -347,7 +371,8 @@ TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
         seed.Elongation > RingsElongation) {
         radius /= model.RingOuterRatio;
     }
-    return {seed.CenterX, seed.CenterY, radius, seed.Angle_rad, std::clamp(model.AxisRatio, 1e-3, 1.0)};
+    return {seed.CenterX, seed.CenterY, radius, seed.Angle_rad,
+            std::clamp(model.AxisRatio, 1e-3, 1.0)};
 }
 
 } // namespace
@@ -362,14 +387,13 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const double weakest = WeakEdgeShare * seed->Contrast;
     TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
     TEllipseFit fit;
-    if (!FitPoints(limb, start, FitsAngle(model), fit)) {
+    if (!FitPoints(limb, start, model, fit)) {
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
-    const bool fitAngle = FitsAngle(model) && !BrightLimbOnly(model);
     if (BrightLimbOnly(model)) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
-        if (!FitPoints(limb, fit.Ellipse, false, fit)) {
+        if (!FitPoints(limb, fit.Ellipse, model, fit)) {
             return std::nullopt;
         }
     }
@@ -379,7 +403,7 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
-    if (!FitPoints(limb, fit.Ellipse, fitAngle, fit)) {
+    if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
     }
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, reach);
@@ -389,14 +413,13 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     }
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
-    if (!FitPoints(modelEdges, fit.Ellipse, fitAngle, fit) || !Plausible(fit.Ellipse, start)) {
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }
     // A dark limb left in the fit lies up to a (1 - cos i) inside: half of it as a doubt.
-    const double darkLimb = BrightLimbOnly(model) || model.Outline == TLimbOutline::Rings
-                                ? 0.0
-                                : 0.5 * fit.Ellipse.SemiMajor *
-                                      (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    const double darkLimb =
+        BrightLimbOnly(model) || model.Outline == TLimbOutline::Rings
+            ? 0.0
+            : 0.5 * fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
     return Result(fit, edge->Sigma_px, steepestSemiMajor, darkLimb);
 }
-

@@ -1,48 +1,19 @@
 #pragma once
 
+#include "imaging/LimbModel.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <optional>
 
-// What the picture is expected to show: the outline to fit and what may hide parts of it.
-enum class TLimbOutline {
-    Globe, // the body's limb: its equator is the diameter
-    Rings, // the outer edge of Saturn's rings: the ring diameter
-};
-
-struct TLimbModel {
-    TLimbOutline Outline = TLimbOutline::Globe;
-    // Minor over major axis of the outline as seen: 1 - apparent flattening for a globe (1 for
-    // a round body), |sin B| for the rings (B: their opening towards the observer).
-    double AxisRatio = 1;
-    double PhaseAngle_deg = 0; // Sun-body-observer; the dark limb beyond 0.5 degrees is skipped
-    // Saturn's globe: limb stretches crossed by the rings are skipped. Radii in equatorial
-    // radii of the globe; 0 when the body has no rings.
-    double RingOuterRatio = 0;
-    double RingInnerRatio = 0;
-    double RingAxisRatio = 0; // |sin B|
-};
-
-// The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.
-struct TLimbFit {
-    double Diameter_px = 0;      // equatorial (or ring) diameter, corrected for the blur
-    double DiameterError_px = 0; // one standard error
-    double CenterX = 0;
-    double CenterY = 0;
-    double Angle_deg = 0;        // from the x axis to the major axis, -90 < angle <= 90
-    double AxisRatio = 1;        // minor over major, as given
-    int PointsUsed = 0;          // limb points left after the outliers were dropped
-    double Residual_px = 0;      // their rms distance from the fitted outline
-    double BlurSigma_px = 0;     // the Gaussian blur found at the limb
-    double BlurCorrection_px = 0; // added to the diameter for the blur and limb darkening
-};
-
 // Fits the limb of the Sun or a planet at sub-pixel precision in a decoded picture at its own
-// depth (8- or 16-bit, grey or blue-green-red, never divided down): a coarse outline from a
-// threshold halfway up the histogram's range, the steepest fall of brightness along rays from
-// its centre and then along the normals of a first fit, a robust fit of an ellipse of the
-// given axis ratio, and a correction for the blur and the limb darkening from the mean limb
-// profile (Gaussian blur, curvature shift sigma^2 / 2 R). Rays that leave the frame, cross the
-// rings, lie on the dark side beyond the terminator or (as outliers) cross a moon are dropped.
-// nullopt when no body is found or too few limb points remain.
+// depth (8- or 16-bit, grey or blue-green-red, never divided down). A coarse outline (a
+// threshold a quarter up from the sky) seeds rays; the steepest falls along them, and then
+// along the normals of a first fit, give a robust ellipse of the given axis ratio. On each
+// normal a limb model (a step with a square-root and a linear rise inwards, blurred by the
+// Gaussian found in the mean profile) locates the limb, moved out by the curvature shift
+// sigma^2 / 2 R; a last robust fit of those points is the result. Rays that leave the frame,
+// cross the rings, lie on the dark side of a globe in phase or (as outliers) cross a moon
+// are dropped. nullopt when no body is found, too few limb points remain or the fit strays
+// more than a quarter from the coarse outline's size.
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model);

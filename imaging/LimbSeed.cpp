@@ -46,8 +46,8 @@ std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
     if (picture.empty() || picture.channels() == 2 || picture.channels() > 4) {
         return std::nullopt;
     }
-    const int factor = std::max(1, int(std::ceil(double(std::max(picture.cols, picture.rows)) /
-                                                 CoarseSide_px)));
+    const int factor =
+        std::max(1, int(std::ceil(double(std::max(picture.cols, picture.rows)) / CoarseSide_px)));
     const cv::Mat grey = ReducedGrey(picture, factor);
     const double sky = Percentile(grey, SkyPercentile);
     const double highlights = Percentile(grey, HighlightPercentile);
@@ -59,9 +59,10 @@ std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
     mask.convertTo(mask, CV_8U);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-    const auto largest = std::max_element(
-        contours.begin(), contours.end(),
-        [](const auto& a, const auto& b) { return cv::contourArea(a) < cv::contourArea(b); });
+    const auto largest =
+        std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+            return cv::contourArea(a) < cv::contourArea(b);
+        });
     if (largest == contours.end() || cv::contourArea(*largest) < MinimumArea_px) {
         return std::nullopt;
     }

@@ -64,8 +64,9 @@ void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCase
     for (std::size_t i = 0; i < cases.size(); ++i) {
         byCategory["all"].push_back(i);
     }
-    std::printf("| category | cases | precise median | precise max | within 1 sigma | within 3 sigma "
-                "| not fitted |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| category | cases | precise median | precise max | within 1 sigma | within 3 sigma "
+        "| not fitted |\n|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
         std::vector<double> errors;
         int one = 0, three = 0, failed = 0;
@@ -101,14 +102,17 @@ int main(int argc, char** argv) {
         c.Scene.Width = c.Scene.Height = int(2 * c.Scene.EquatorialRadius + 60);
         c.Scene.CenterX = c.Scene.CenterY = c.Scene.Width / 2.0 + 0.3;
         c.Scene.ReadNoise = c.Scene.ShotNoise = argc > 6 ? std::stod(argv[6]) : 0.0;
-        if (argc > 7) c.Scene.Law = TLimbLaw::Linear;
+        if (argc > 7)
+            c.Scene.Law = TLimbLaw::Linear;
         RunCase(c, true);
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--case") == 0) {
         const TAccuracyCase& c = cases.at(std::stoul(argv[2]));
         cv::imwrite("/tmp/case.png", RenderSyntheticPlanet(c.Scene));
-        std::printf("sun %.1f equator %.1f centre %.3f %.3f R %.3f\n", c.Scene.SunDirection_deg, c.Scene.EquatorAngle_deg, c.Scene.CenterX, c.Scene.CenterY, c.Scene.EquatorialRadius);
+        std::printf("sun %.1f equator %.1f centre %.3f %.3f R %.3f\n", c.Scene.SunDirection_deg,
+                    c.Scene.EquatorAngle_deg, c.Scene.CenterX, c.Scene.CenterY,
+                    c.Scene.EquatorialRadius);
         RunCase(c, true);
         return 0;
     }

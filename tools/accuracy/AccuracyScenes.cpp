@@ -20,9 +20,7 @@ constexpr double JupiterFlattening = 0.06488;
 class TPicker {
 public:
     explicit TPicker(unsigned seed) : FEngine(seed) {}
-    double Uniform(double lo, double hi) {
-        return lo + (hi - lo) * (FEngine() / 4294967296.0);
-    }
+    double Uniform(double lo, double hi) { return lo + (hi - lo) * (FEngine() / 4294967296.0); }
     bool Coin() { return FEngine() % 2 == 0; }
     unsigned Seed() { return FEngine(); }
 
@@ -65,8 +63,7 @@ TAccuracyCase Sun(TPicker& pick, int i) {
     return c;
 }
 
-TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, double lambert,
-                          double maxPhase) {
+TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, double lambert, double maxPhase) {
     const double radius = pick.Uniform(15, 90);
     TAccuracyCase c{name, BaseScene(pick, i, radius, radius), {}, false, 0};
     c.Scene.LimbCoefficient = lambert;
@@ -79,13 +76,14 @@ TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, double lambert
 TAccuracyCase Jupiter(TPicker& pick, int i) {
     const double radius = pick.Uniform(15, 160);
     TAccuracyCase c{"Jupiter", BaseScene(pick, i, radius, radius * 1.3), {}, false, 0};
-    c.Scene.LimbCoefficient = 0.4;
+    c.Scene.Law = TLimbLaw::Atmosphere;
+    c.Scene.LimbCoefficient = 0.5;
     c.Scene.Flattening = JupiterFlattening;
     c.Scene.BandContrast = 0.15;
     c.Scene.PhaseAngle_deg = pick.Uniform(0, 11.5);
     // Jupiter's equator lies within 3 degrees of its orbit: the Sun is off either end of it.
-    c.Scene.SunDirection_deg = c.Scene.EquatorAngle_deg + (pick.Coin() ? 0 : 180) +
-                               pick.Uniform(-3, 3);
+    c.Scene.SunDirection_deg =
+        c.Scene.EquatorAngle_deg + (pick.Coin() ? 0 : 180) + pick.Uniform(-3, 3);
     if (i % 2 == 1) {
         const double angle = pick.Uniform(0, 2 * std::numbers::pi);
         const double distance = radius * pick.Uniform(1.1, 1.25);
@@ -103,10 +101,14 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
     const double tilt = 2 + 25 * (i % 4) / 3.0;
     const double radius = rings ? pick.Uniform(15, 90) / SaturnRingOuter : pick.Uniform(15, 90);
     TAccuracyCase c{rings ? "Saturn rings" : "Saturn globe",
-                    BaseScene(pick, i, radius, radius * SaturnRingOuter), {}, rings, 0};
+                    BaseScene(pick, i, radius, radius * SaturnRingOuter),
+                    {},
+                    rings,
+                    0};
     const double sinB = std::sin(tilt * DegreesToRadians);
     const double q = std::hypot((1 - SaturnFlattening) * std::cos(tilt * DegreesToRadians), sinB);
-    c.Scene.LimbCoefficient = 0.4;
+    c.Scene.Law = TLimbLaw::Atmosphere;
+    c.Scene.LimbCoefficient = 0.5;
     c.Scene.Flattening = 1 - q;
     c.Scene.BandContrast = 0.08;
     c.Scene.Rings = true;
@@ -125,8 +127,8 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
         c.Model.RingAxisRatio = sinB;
     }
     const double globe_arcsec = pick.Uniform(15, 20.5);
-    c.Diameter_arcsec = rings ? globe_arcsec * SaturnRingOuter * ReadoutRingOverVisible
-                              : globe_arcsec;
+    c.Diameter_arcsec =
+        rings ? globe_arcsec * SaturnRingOuter * ReadoutRingOverVisible : globe_arcsec;
     return c;
 }
 

@@ -12,7 +12,7 @@ struct TAccuracyCase {
     std::string Category;
     TSynthScene Scene;
     TLimbModel Model;
-    bool Rings = false;     // the ring diameter is measured
+    bool Rings = false; // the ring diameter is measured
     double Diameter_arcsec = 0;
 };
 

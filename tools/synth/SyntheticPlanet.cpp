@@ -10,8 +10,8 @@
 namespace {
 
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
-constexpr int EdgeSubsamples = 8;      // per pixel side where the picture changes
-constexpr double EdgeChange = 0.01;    // brightness step within a pixel that calls for them
+constexpr int EdgeSubsamples = 8;   // per pixel side where the picture changes
+constexpr double EdgeChange = 0.01; // brightness step within a pixel that calls for them
 constexpr double BandsPerHemisphere = 3;
 
 // Saturn's main rings, radii in equatorial radii of the globe (C ring inner edge 74 658 km,
@@ -57,9 +57,13 @@ double GlobeShade(const TSynthScene& s, const TSceneFrame& f, double u, double v
     if (mu0 <= 0) {
         return 0;
     }
-    // Lunar-Lambert: L = 1 is the uniform Lommel-Seeliger disk, L = 0 the Lambert sphere.
     const double L = s.LimbCoefficient;
-    const double shade = (1.0 - L) * mu0 + L * 2.0 * mu0 / (mu0 + mu);
+    // Lunar-Lambert: L = 1 is the uniform Lommel-Seeliger disk, L = 0 the Lambert sphere.
+    // An atmosphere has no Lommel-Seeliger rim at the limb: its limb darkening as at full
+    // phase, faded by the lit share mu0 / mu where the Sun is lower than the observer.
+    const double shade = s.Law == TLimbLaw::Atmosphere
+                             ? (1.0 - L * (1.0 - mu)) * std::min(1.0, mu0 / std::max(mu, 1e-9))
+                             : (1.0 - L) * mu0 + L * 2.0 * mu0 / (mu0 + mu);
     const double bands = 1.0 + s.BandContrast * std::cos(BandsPerHemisphere * std::numbers::pi * v);
     return shade * bands;
 }
@@ -185,8 +189,8 @@ cv::Mat RenderSyntheticPlanet(const TSynthScene& scene) {
                 const double tint = scene.Channels == 3 ? ChannelTint[c] : 1.0;
                 const double v = std::max(0.0, (light.at<double>(y, x) + sky) * tint);
                 const double sigma = std::hypot(scene.ReadNoise, scene.ShotNoise * std::sqrt(v));
-                const double q = std::clamp(std::round((v + sigma * noise.Next()) * fullScale),
-                                            0.0, fullScale);
+                const double q =
+                    std::clamp(std::round((v + sigma * noise.Next()) * fullScale), 0.0, fullScale);
                 if (scene.Depth == 16) {
                     picture.ptr<std::uint16_t>(y)[x * scene.Channels + c] = std::uint16_t(q);
                 } else {

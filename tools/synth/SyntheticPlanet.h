@@ -11,7 +11,8 @@
 
 enum class TLimbLaw {
     Linear,       // I = 1 - u (1 - mu): the Sun, always full
-    LunarLambert, // I = (1 - L) mu0 + 2 L mu0 / (mu0 + mu): planets lit from PhaseAngle
+    LunarLambert, // I = (1 - L) mu0 + 2 L mu0 / (mu0 + mu): rocky planets lit from PhaseAngle
+    Atmosphere,   // I = (1 - u (1 - mu)) min(1, mu0 / mu): gas giants, dim towards the terminator
 };
 
 struct TSynthMoon {
@@ -29,24 +30,24 @@ struct TSynthScene {
     double CenterX = 100;
     double CenterY = 100;
     double EquatorialRadius = 40;
-    double Flattening = 0;         // apparent: polar radius = (1 - f) x equatorial
-    double EquatorAngle_deg = 0;   // from the x axis to the equator
+    double Flattening = 0;       // apparent: polar radius = (1 - f) x equatorial
+    double EquatorAngle_deg = 0; // from the x axis to the equator
     TLimbLaw Law = TLimbLaw::LunarLambert;
-    double LimbCoefficient = 0.6;  // u for Linear, L for LunarLambert
-    double PhaseAngle_deg = 0;     // Sun-body-observer
-    double SunDirection_deg = 0;   // from the x axis to the bright limb
-    double BandContrast = 0;       // latitude bands, relative amplitude
-    bool Rings = false;            // Saturn's rings, in the equatorial plane
-    double RingTilt_deg = 0;       // B: ring opening towards the observer
+    double LimbCoefficient = 0.6;   // u for Linear and Atmosphere, L for LunarLambert
+    double PhaseAngle_deg = 0;      // Sun-body-observer
+    double SunDirection_deg = 0;    // from the x axis to the bright limb
+    double BandContrast = 0;        // latitude bands, relative amplitude
+    bool Rings = false;             // Saturn's rings, in the equatorial plane
+    double RingTilt_deg = 0;        // B: ring opening towards the observer
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     std::vector<TSynthMoon> Moons;
-    double BlurSigma = 1;          // Gaussian seeing, sigma in pixels
-    double Peak = 0.8;             // disk centre at full phase
+    double BlurSigma = 1; // Gaussian seeing, sigma in pixels
+    double Peak = 0.8;    // disk centre at full phase
     double SkyLevel = 0.02;
-    double SkyGradientX = 0;       // per pixel
+    double SkyGradientX = 0; // per pixel
     double SkyGradientY = 0;
-    double ReadNoise = 0.002;      // sigma, fraction of the full scale
-    double ShotNoise = 0.003;      // sigma at full scale, grows as the square root of the signal
+    double ReadNoise = 0.002; // sigma, fraction of the full scale
+    double ShotNoise = 0.003; // sigma at full scale, grows as the square root of the signal
     std::uint32_t Seed = 1;
 };
 
