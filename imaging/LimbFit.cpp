@@ -39,6 +39,7 @@ constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edg
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25; // of the coarse outline's radius
+constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 
 struct TRay {
     TPoint2 Base; // the ray's origin on the outline (normals) or the centre (seed rays)
@@ -365,6 +366,12 @@ bool Plausible(const TEllipse& fitted, const TEllipse& start) {
     return std::abs(fitted.SemiMajor / start.SemiMajor - 1) < StrayShare;
 }
 
+// Rings nearly edge-on, or small against the blur, show no sides to fit: their narrow ends
+// alone cannot be told from the blur. Their semi-minor axis must exceed the profiled reach.
+bool RingsResolved(const TLimbModel& model, const TEllipse& rings, double reach) {
+    return model.Outline != TLimbOutline::Rings || rings.SemiMajor * rings.AxisRatio > reach;
+}
+
 TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
     double radius = seed.Radius;
     if (model.Outline == TLimbOutline::Globe && model.RingOuterRatio > 0 &&
@@ -402,6 +409,9 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach);
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
+    if (!RingsResolved(model, fit.Ellipse, reach)) {
+        return std::nullopt;
+    }
     limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
@@ -413,7 +423,8 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     }
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
-    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start)) {
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
         return std::nullopt;
     }
     // A dark limb left in the fit lies up to a (1 - cos i) inside: half of it as a doubt.
