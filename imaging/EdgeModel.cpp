@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -12,9 +13,10 @@ constexpr double QuarterShare = 0.25; // of a profile, at each end, for its sky 
 constexpr double TrimShare = 0.2;     // of the profiles, at each end, left out of the mean
 constexpr double SigmaMin_px = 0.25;
 constexpr double SigmaMax_px = 6.0;
-constexpr double CoarseSigmaStep_px = 0.1;
-constexpr double CoarseOffsetStep_px = 0.1;
-constexpr double FineSteps = 10;       // fine grid: one tenth of the coarse one
+constexpr double CoarseSigmaStep_px = 0.2;
+constexpr double CoarseOffsetStep_px = 0.25;
+constexpr double RefineFactor = 5; // each finer grid: a fifth of the one before
+constexpr double FinestOffsetStep_px = 0.01;
 constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outline
 
 // The blurred square root for sigma 1, S1(t) = integral of G(t - s) sqrt(s) ds over s >= 0,
@@ -23,6 +25,7 @@ constexpr double TableStep = 0.02;
 constexpr double TableLow = -8.0;
 constexpr double TableHigh = 80.0;
 constexpr double KernelReach = 6.0;
+constexpr double ColumnStep = 0.01; // pixels, for the tabulated columns
 
 const std::vector<double>& BlurredRootTable() {
     static const std::vector<double> table = [] {
@@ -164,13 +167,44 @@ std::array<double, Columns> ModelColumns(double t, double sigma) {
     return {1.0, step, BlurredRoot(t, sigma), sigma * (density + z * step)};
 }
 
+} // namespace
+
+// The model's columns at one blur, tabulated for the many profiles of one picture.
+class TColumnTable {
+public:
+    TColumnTable(double sigma, double reach) : FLow(-reach) {
+        const int n = int(2 * reach / ColumnStep) + 2;
+        for (int i = 0; i < n; ++i) {
+            FColumns.push_back(ModelColumns(FLow + i * ColumnStep, sigma));
+        }
+    }
+    std::array<double, Columns> At(double t) const {
+        const double position = std::clamp((t - FLow) / ColumnStep, 0.0, FColumns.size() - 1.001);
+        const auto i = static_cast<std::size_t>(position);
+        const double f = position - double(i);
+        std::array<double, Columns> c{};
+        for (int k = 0; k < Columns; ++k) {
+            c[k] = FColumns[i][k] * (1 - f) + FColumns[i + 1][k] * f;
+        }
+        return c;
+    }
+
+private:
+    double FLow;
+    std::vector<std::array<double, Columns>> FColumns;
+};
+
+namespace {
+
 // Least squares for the heights at one offset and blur; a rising step does not fit.
-TModelFit FitAt(const TProfileMean& m, double offset, double sigma) {
+TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
+                const TColumnTable* table = nullptr) {
     std::array<std::array<double, Columns>, Columns> a{};
     std::array<double, Columns> b{};
-    std::vector<std::array<double, Columns>> columns(m.X.size());
+    thread_local std::vector<std::array<double, Columns>> columns;
+    columns.resize(m.X.size());
     for (std::size_t i = 0; i < m.X.size(); ++i) {
-        columns[i] = ModelColumns(offset - m.X[i], sigma);
+        columns[i] = table ? table->At(offset - m.X[i]) : ModelColumns(offset - m.X[i], sigma);
         for (int r = 0; r < Columns; ++r) {
             b[r] += columns[i][r] * m.Y[i];
             for (int c = 0; c < Columns; ++c) {
@@ -198,15 +232,33 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma) {
 }
 
 TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh, double offsetStep,
-                     double sigmaLow, double sigmaHigh, double sigmaStep) {
+                     double sigmaLow, double sigmaHigh, double sigmaStep,
+                     const TColumnTable* table = nullptr) {
     TModelFit best;
     for (double sigma = sigmaLow; sigma <= sigmaHigh + 1e-9; sigma += sigmaStep) {
         for (double offset = offsetLow; offset <= offsetHigh + 1e-9; offset += offsetStep) {
-            const TModelFit fit = FitAt(m, offset, std::max(sigma, SigmaMin_px));
+            const TModelFit fit = FitAt(m, offset, std::max(sigma, SigmaMin_px), table);
             if (fit.Sse < best.Sse) {
                 best = fit;
             }
         }
+    }
+    return best;
+}
+
+// Finer grids about the best point until the offset is found to a hundredth of a pixel;
+// the blur is refined alongside unless its step is 0.
+TModelFit Refine(const TProfileMean& m, TModelFit best, double sigmaStep,
+                 const TColumnTable* table) {
+    for (double step = CoarseOffsetStep_px; step > FinestOffsetStep_px * 1.001;
+         step /= RefineFactor, sigmaStep /= RefineFactor) {
+        if (!std::isfinite(best.Sse)) {
+            break;
+        }
+        const double sigmaLow = sigmaStep > 0 ? best.Sigma - sigmaStep : best.Sigma;
+        const double sigmaHigh = sigmaStep > 0 ? best.Sigma + sigmaStep : best.Sigma;
+        best = SearchGrid(m, best.Offset - step, best.Offset + step, step / RefineFactor, sigmaLow,
+                          sigmaHigh, sigmaStep > 0 ? sigmaStep / RefineFactor : 1.0, table);
     }
     return best;
 }
@@ -228,17 +280,15 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
     if (mean.Used < MinimumProfiles || mean.X.size() < 8) {
         return std::nullopt;
     }
-    TModelFit fit = SearchGrid(mean, -OffsetReach_px, OffsetReach_px, CoarseOffsetStep_px,
-                               SigmaMin_px, SigmaMax_px, CoarseSigmaStep_px);
-    fit = SearchGrid(mean, fit.Offset - CoarseOffsetStep_px, fit.Offset + CoarseOffsetStep_px,
-                     CoarseOffsetStep_px / FineSteps, fit.Sigma - CoarseSigmaStep_px,
-                     fit.Sigma + CoarseSigmaStep_px, CoarseSigmaStep_px / FineSteps);
+    const TModelFit coarse = SearchGrid(mean, -OffsetReach_px, OffsetReach_px, CoarseOffsetStep_px,
+                                        SigmaMin_px, SigmaMax_px, CoarseSigmaStep_px);
+    const TModelFit fit = Refine(mean, coarse, CoarseSigmaStep_px, nullptr);
     if (!std::isfinite(fit.Sse)) {
         return std::nullopt;
     }
     TEdgeModel model;
     model.Offset_px = fit.Offset;
-    model.OffsetError_px = OffsetError(mean, fit, CoarseOffsetStep_px / FineSteps);
+    model.OffsetError_px = OffsetError(mean, fit, FinestOffsetStep_px);
     model.Sigma_px = fit.Sigma;
     const double root = fit.Coefficients[2] * std::sqrt(2 * fit.Sigma);
     model.StepShare = fit.Coefficients[1] / std::max(1e-12, fit.Coefficients[1] + root);
@@ -246,17 +296,19 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
     return model;
 }
 
-std::optional<TEdgeOffset> FitEdgeOffset(const std::vector<double>& profile, double start,
-                                         double step, double sigma_px, double reach_px) {
+TEdgeOffsetFitter::TEdgeOffsetFitter(double sigma_px, double reach_px)
+    : FSigma(sigma_px), FTable(std::make_shared<TColumnTable>(sigma_px, 2 * reach_px + 1)) {}
+
+std::optional<TEdgeOffset> TEdgeOffsetFitter::Fit(const std::vector<double>& profile, double start,
+                                                  double step, double search_px) const {
     TProfileMean single;
     single.Y = profile;
     for (std::size_t i = 0; i < profile.size(); ++i) {
         single.X.push_back(start + double(i) * step);
     }
-    TModelFit fit =
-        SearchGrid(single, -reach_px, reach_px, CoarseOffsetStep_px, sigma_px, sigma_px, 1.0);
-    fit = SearchGrid(single, fit.Offset - CoarseOffsetStep_px, fit.Offset + CoarseOffsetStep_px,
-                     CoarseOffsetStep_px / FineSteps, sigma_px, sigma_px, 1.0);
+    const TModelFit coarse = SearchGrid(single, -search_px, search_px, CoarseOffsetStep_px, FSigma,
+                                        FSigma, 1.0, FTable.get());
+    const TModelFit fit = Refine(single, coarse, 0.0, FTable.get());
     if (!std::isfinite(fit.Sse) || !(fit.Coefficients[1] > 0)) {
         return std::nullopt;
     }

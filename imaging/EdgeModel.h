@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,13 +22,25 @@ struct TEdgeModel {
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
                                        double start, double step);
 
-// The same limb model fitted to one profile with the blur held at `sigma_px`: the limb's
-// offset (pixels, outward positive) within +-`reach_px` of 0, and the rms misfit over the
-// step's height (a moon or a ring in the profile shows as a large misfit); nullopt when no
-// model with a falling step fits.
+// The same limb model fitted to one profile at a time with the blur held at `sigma_px`, its
+// columns tabulated once for profiles reaching +-`reach_px`: the limb's offset (pixels,
+// outward positive) within +-`search_px` of 0, and the rms misfit over the step's height (a
+// moon or a ring in the profile shows as a large misfit); nullopt when no model with a
+// falling step fits.
 struct TEdgeOffset {
     double Offset_px = 0;
     double Misfit = 0;
 };
-std::optional<TEdgeOffset> FitEdgeOffset(const std::vector<double>& profile, double start,
-                                         double step, double sigma_px, double reach_px);
+
+class TColumnTable;
+
+class TEdgeOffsetFitter {
+public:
+    TEdgeOffsetFitter(double sigma_px, double reach_px);
+    std::optional<TEdgeOffset> Fit(const std::vector<double>& profile, double start, double step,
+                                   double search_px) const;
+
+private:
+    double FSigma;
+    std::shared_ptr<const TColumnTable> FTable;
+};

@@ -38,7 +38,7 @@ constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 constexpr double FloorError_px = 0.01;
-constexpr double StrayShare = 0.25; // of the coarse outline's radius
+constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 
 struct TRay {
@@ -307,11 +307,12 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
 // far worse than most (a moon, a ring or a speck beside the limb) are dropped.
 TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach) {
     const double search = std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px);
+    const TEdgeOffsetFitter fitter(sigma, reach);
     std::vector<std::optional<TEdgeOffset>> offsets;
     std::vector<double> misfits;
     for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
-        offsets.push_back(FitEdgeOffset(across.Profiles[k], across.Rays[k].Start, SampleStep_px,
-                                        sigma, std::max(search, SampleStep_px)));
+        offsets.push_back(fitter.Fit(across.Profiles[k], across.Rays[k].Start, SampleStep_px,
+                                     std::max(search, SampleStep_px)));
         if (offsets.back()) {
             misfits.push_back(offsets.back()->Misfit);
         }

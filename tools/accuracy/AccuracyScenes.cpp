@@ -53,7 +53,7 @@ TSynthScene BaseScene(TPicker& pick, int index, double radius, double reach) {
 
 TAccuracyCase Sun(TPicker& pick, int i) {
     const double radius = pick.Uniform(60, 420);
-    TAccuracyCase c{"Sun", BaseScene(pick, i, radius, radius), {}, false, 0};
+    TAccuracyCase c{"Sun", BaseScene(pick, i, radius, radius), {}, 0, false, 0};
     c.Scene.Law = TLimbLaw::Linear;
     c.Scene.LimbCoefficient = 0.6;
     if (i % 4 == 3) { // a disk cut by the frame's edge
@@ -63,9 +63,10 @@ TAccuracyCase Sun(TPicker& pick, int i) {
     return c;
 }
 
-TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, double lambert, double maxPhase) {
+TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, int target, double lambert,
+                          double maxPhase) {
     const double radius = pick.Uniform(15, 90);
-    TAccuracyCase c{name, BaseScene(pick, i, radius, radius), {}, false, 0};
+    TAccuracyCase c{name, BaseScene(pick, i, radius, radius), {}, target, false, 0};
     c.Scene.LimbCoefficient = lambert;
     c.Scene.PhaseAngle_deg = pick.Uniform(0, maxPhase);
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
@@ -75,7 +76,7 @@ TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, double lambert
 
 TAccuracyCase Jupiter(TPicker& pick, int i) {
     const double radius = pick.Uniform(15, 160);
-    TAccuracyCase c{"Jupiter", BaseScene(pick, i, radius, radius * 1.3), {}, false, 0};
+    TAccuracyCase c{"Jupiter", BaseScene(pick, i, radius, radius * 1.3), {}, 4, false, 0};
     c.Scene.Law = TLimbLaw::Atmosphere;
     c.Scene.LimbCoefficient = 0.5;
     c.Scene.Flattening = JupiterFlattening;
@@ -103,6 +104,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
     TAccuracyCase c{rings ? "Saturn rings" : "Saturn globe",
                     BaseScene(pick, i, radius, radius * SaturnRingOuter),
                     {},
+                    rings ? 6 : 5,
                     rings,
                     0};
     const double sinB = std::sin(tilt * DegreesToRadians);
@@ -141,13 +143,13 @@ std::vector<TAccuracyCase> AccuracyCases() {
         cases.push_back(Sun(pick, i));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mercury", 0.9, 135));
+        cases.push_back(InnerPlanet(pick, i, "Mercury", 1, 0.9, 135));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Venus", 0.7, 150));
+        cases.push_back(InnerPlanet(pick, i, "Venus", 2, 0.7, 150));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mars", 0.6, 47));
+        cases.push_back(InnerPlanet(pick, i, "Mars", 3, 0.6, 47));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
         cases.push_back(Jupiter(pick, i));

@@ -12,8 +12,9 @@ struct TAccuracyCase {
     std::string Category;
     TSynthScene Scene;
     TLimbModel Model;
-    bool Rings = false; // the ring diameter is measured
-    double Diameter_arcsec = 0;
+    int TargetIndex = 0;        // in the window's list: 0 "Sun" ... 6 "Saturn(includes rings)"
+    bool Rings = false;         // the ring diameter is measured
+    double Diameter_arcsec = 0; // the readout's unrounded diameter
 };
 
 // The fixed set: per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px),
