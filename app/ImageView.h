@@ -1,18 +1,35 @@
 #pragma once
 
+#include "measure/Canvas.h"
+#include "measure/RestorableBitmap.h"
+
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 // Shows a picture at its own size, unscaled, from its top-left corner, and reports the mouse
-// in picture pixels. SetPicture sizes the view to the picture.
+// in picture pixels. What is drawn on the picture through Canvas() shows at once.
+//
+// The mouse capture: Qt gives every move and the release to the view that got the press,
+// wherever the pointer is. After ReleaseCapture, until the buttons are up, the view reports
+// only what happens over its own visible pixels, as if the pointer's moves and the release
+// went to the window under it: there it passes the pointer's entering and leaving on.
 class TImageView : public QWidget {
     Q_OBJECT
 
 public:
     explicit TImageView(QWidget* parent = nullptr);
 
-    const QImage& Picture() const { return FPicture; }
-    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return FBitmap.Image(); }
+    // Shows a full copy of `picture`; a picture that is not null sizes the view.
+    void Assign(const QImage& picture);
+    // Shows `picture` again in place of everything drawn since it was assigned; another
+    // picture is assigned whole.
+    void Restore(const QImage& picture);
+    // A canvas on the shown picture; each area it draws is repainted.
+    TCanvas Canvas();
+    // Lets the moves and the release of the current press go where the pointer is.
+    void ReleaseCapture();
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -28,5 +45,11 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
-    QImage FPicture;
+    void SizeToPicture();
+    QWidget* WidgetUnder(const QPointF& global_position) const;
+    void HoverOver(QWidget* widget, const QPointF& global_position);
+
+    TRestorableBitmap FBitmap;
+    bool FCaptureReleased = false;
+    QPointer<QWidget> FHovered; // entered on the pointer's way while the capture is released
 };

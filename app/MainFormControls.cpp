@@ -3,12 +3,12 @@
 #include "app/ImageView.h"
 #include "app/LinkLabel.h"
 #include "app/MainUnit.h"
+#include "app/OpenPictureDialog.h"
 #include "app/SettingsFile.h"
 #include "app/TargetComboBox.h"
 #include "measure/Readout.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,17 +28,6 @@ constexpr int FocalLengthFontPixels = 27;
 const QColor NoImageColour(31, 31, 31);
 const QColor LinkColour(128, 128, 128); // medium grey
 constexpr char MakerWebAddress[] = "https://orvalis.example.org";
-
-// The picture formats offered by the open-picture dialog, the first one chosen at opening.
-const QStringList PictureFilters{
-    QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif)"),
-    QStringLiteral("GIF Image (*.gif)"),
-    QStringLiteral("JPEG Image File (*.jpg)"),
-    QStringLiteral("JPEG Image File (*.jpeg)"),
-    QStringLiteral("Portable Network Graphics (*.png)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("TIFF Images (*.tif)"),
-};
 
 // The named face where installed, else the best sans-serif the system has.
 QFont FormFont(int pixel_size, bool bold = false) {
@@ -187,9 +176,7 @@ void TMainForm::CreatePictureControls() {
     MagnifyImage = new TImageView(MagnifyPanel);
     MagnifyImage->setGeometry(0, 0, 131, 131);
     MagnifyPanel->hide();
-    OPD1 = new QFileDialog(this, QStringLiteral("Open pictures"));
-    OPD1->setFileMode(QFileDialog::ExistingFile);
-    OPD1->setNameFilters(PictureFilters);
+    OPD1 = new TOpenPictureDialog(this);
 }
 
 void TMainForm::CreateOpticsControls() {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -73,7 +74,11 @@ bool HasHorzScrollBar(const QAbstractScrollArea* box) {
 TMainFormEnvironment DefaultEnvironment() {
     return {CurrentLocalDateTime, ShowErrorMessageBox,
             [](const QUrl& address) { QDesktopServices::openUrl(address); },
-            SettingsFilePath(QCoreApplication::applicationFilePath())};
+            SettingsFilePath(QCoreApplication::applicationFilePath()),
+            [](QFileDialog& dialog) {
+                const bool chosen = dialog.exec() == QDialog::Accepted;
+                return chosen ? dialog.selectedFiles().value(0) : QString();
+            }};
 }
 
 TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
@@ -294,13 +299,3 @@ void TMainForm::Label9MouseEnter(QObject*) {
 void TMainForm::Label9MouseLeave(QObject*) {
     SetLinkStyle(Label9, false, QApplication::palette().color(QPalette::WindowText));
 }
-
-// The picture's own handlers (opening, measuring by hand, the magnifier, the redraw after a
-// scroll): wired to their controls, with no behaviour in this unit.
-void TMainForm::Button1Click(QObject*) {}
-void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::MagnifyImageMouseEnter(QObject*) {}
-void TMainForm::ScrollBox1ScrollVert(QObject*) {}
-void TMainForm::ScrollBox1ScrollHorz(QObject*) {}

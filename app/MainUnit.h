@@ -12,6 +12,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QFileDialog;
@@ -20,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TCanvas;
+struct TOverlayState;
 class QToolButton;
 class TImageView;
 class TLinkLabel;
@@ -53,9 +56,12 @@ struct TMainFormEnvironment {
     std::function<void(const QString& message)> ReportError; // the top-level error report
     std::function<void(const QUrl& address)> OpenUrl;        // the desktop's "Open" of an address
     QString SettingsPath;                                    // the settings file
+    // Runs the open-picture dialog; the chosen file's path, empty when cancelled.
+    std::function<QString(QFileDialog& dialog)> ChoosePicture;
 };
 
-// The real program's: the system clock, a message box, the desktop, SettingsFilePath.
+// The real program's: the system clock, a message box, the desktop, SettingsFilePath and
+// the dialog run modally.
 TMainFormEnvironment DefaultEnvironment();
 
 // The program's one window: every input and output, the state that outlives one event, and
@@ -139,6 +145,27 @@ public:
     // The date fields to the current local time with their handler detached, then one pass.
     void SetCurrentDateTime();
 
+    // Decodes the picture file AFileName (the file system's bytes) into PlanetImage, detects
+    // the disk, draws its centre cross and places the box corners; with "Auto calculation"
+    // also the points, the box outline and the focal length. A failing decode call returns
+    // quietly with nothing changed; every other failure propagates (OrvalisError or
+    // cv::Exception), leaving what the steps before it did.
+    void LoadGraphicImage(const std::string& AFileName);
+    // The detected box's outline (BoxPt) drawn into PlanetImage for good.
+    void DrawObjectBoundBox();
+    // The measuring line, the four information rows and both markers on ACanvas.
+    void DrawAll(TCanvas& ACanvas);
+    // The shown picture restored from PlanetImage, then the rubber band from Point1 to the
+    // pointer (X, Y), in image pixels, with its information rows.
+    void DrawEquatorialLine(int X, int Y);
+    // Both markers on the shown picture, unless the points are equal or one is unset.
+    void DrawMarker();
+    // The shown picture restored from PlanetImage, then the line and information rows at
+    // the visible top-left corner when every coordinate of the points is above 0.
+    void DrawInformationText();
+    // The magnifier's view of PlanetImage around the image pixel (X, Y), repainted at once.
+    void DrawMagnify(int X, int Y);
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -174,6 +201,8 @@ private:
     void ConnectHandlers();
     void ConnectImageHandlers();
     std::array<QSpinBox*, 5> DateFields() const;
+    TOverlayState OverlayState() const;
+    void ShowMagnifier(int X, int Y);
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler
     // (a setter called from code) it is kept for SetFromCode, which ends the outer one with it.

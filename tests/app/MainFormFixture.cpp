@@ -60,6 +60,12 @@ TMainForm& MainFormTest::Open(TDateTime now) {
     environment.ReportError = [this](const QString& message) { Messages << message; };
     environment.OpenUrl = [this](const QUrl& address) { OpenedAddresses << address.toString(); };
     environment.SettingsPath = SettingsPath;
+    environment.ChoosePicture = [this](QFileDialog& dialog) {
+        if (InspectDialog) {
+            InspectDialog(dialog);
+        }
+        return ChosenPicture;
+    };
     Form = std::make_unique<TMainForm>(environment);
     Form->show();
     return *Form;

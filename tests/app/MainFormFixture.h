@@ -2,18 +2,20 @@
 
 #include "app/MainUnit.h"
 
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
-// A real window, offscreen, with a fixed clock, a recorded error report and link, and its
-// settings file in a fresh temporary folder. The time zone, the locale of date texts and the
-// decimal separator are pinned per test.
+// A real window, offscreen, with a fixed clock, a recorded error report and link, a scripted
+// open-picture dialog, and its settings file in a fresh temporary folder. The time zone, the
+// locale of date texts and the decimal separator are pinned per test.
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -34,6 +36,9 @@ protected:
     TDateTime Now = 0;
     QStringList Messages;
     QStringList OpenedAddresses;
+    // What the open-picture dialog returns (empty: cancelled), after InspectDialog saw it.
+    QString ChosenPicture;
+    std::function<void(QFileDialog& dialog)> InspectDialog;
     std::unique_ptr<TMainForm> Form;
 };
 

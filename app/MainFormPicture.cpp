@@ -1,0 +1,159 @@
+// The window's picture: opening, the overlays on the shown picture, the magnifier and the
+// measurement by hand.
+#include "app/ImageView.h"
+#include "app/MainUnit.h"
+#include "imaging/DiskDetector.h"
+#include "imaging/IplConvert.h"
+#include "imaging/PictureDecoding.h"
+#include "measure/Canvas.h"
+#include "measure/Magnifier.h"
+#include "measure/Overlays.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+
+namespace {
+
+constexpr int SkyThreshold = 25; // grey level; the disk is brighter
+
+const QString FirstPointLabel = QStringLiteral("P1");
+
+} // namespace
+
+void TMainForm::Button1Click(QObject*) {
+    const QString name = FEnvironment.ChoosePicture(*OPD1);
+    if (name.isEmpty()) {
+        return;
+    }
+    Point1 = UnsetPoint;
+    Point2 = UnsetPoint;
+    try {
+        LoadGraphicImage(QFile::encodeName(name).toStdString());
+        Label22->hide();
+        Image1->resize(PlanetImage.size());
+        Image1->Assign(PlanetImage);
+        if (CheckBox1->isChecked()) {
+            TCanvas canvas = Image1->Canvas();
+            DrawAll(canvas);
+        }
+    } catch (...) {
+        // An opening ends silently at its first failure; what it did before stays.
+    }
+}
+
+void TMainForm::LoadGraphicImage(const std::string& AFileName) {
+    cv::Mat decoded;
+    try {
+        decoded = DecodePicture(AFileName);
+    } catch (...) {
+        return; // no picture was made, so nothing changes
+    }
+    const cv::Mat working = ToWorkingImage(decoded);
+    IplImage2Bitmap(working, PlanetImage);
+    RetBox2D = DetectObjectBox(working, SkyThreshold);
+    TCanvas canvas(PlanetImage);
+    DrawCentreCross(canvas,
+                    {static_cast<int>(RetBox2D.center.x), static_cast<int>(RetBox2D.center.y)});
+    PlaceMeasuringPoints();
+    if (CheckBox1->isChecked()) {
+        DrawObjectBoundBox();
+        CalcCompositeFL();
+    }
+}
+
+TOverlayState TMainForm::OverlayState() const {
+    return {Point1, Point2, RetBox2D, CheckBox1->isChecked(), {-Image1->x(), -Image1->y()}};
+}
+
+void TMainForm::DrawObjectBoundBox() {
+    TCanvas canvas(PlanetImage);
+    DrawBoxOutline(canvas, BoxPt);
+}
+
+void TMainForm::DrawAll(TCanvas& ACanvas) {
+    DrawAllOverlays(ACanvas, OverlayState());
+}
+
+void TMainForm::DrawEquatorialLine(int X, int Y) {
+    Image1->Restore(PlanetImage);
+    TCanvas canvas = Image1->Canvas();
+    DrawDragLine(canvas, OverlayState(), {X, Y});
+}
+
+void TMainForm::DrawMarker() {
+    TCanvas canvas = Image1->Canvas();
+    DrawBothMarkers(canvas, Point1, Point2);
+}
+
+void TMainForm::DrawInformationText() {
+    Image1->Restore(PlanetImage);
+    TCanvas canvas = Image1->Canvas();
+    DrawScrolledInformation(canvas, OverlayState());
+}
+
+void TMainForm::ScrollBox1ScrollVert(QObject*) {
+    DrawInformationText();
+    DrawMarker();
+}
+
+void TMainForm::ScrollBox1ScrollHorz(QObject*) {
+    DrawInformationText();
+    DrawMarker();
+}
+
+void TMainForm::DrawMagnify(int X, int Y) {
+    TCanvas canvas = MagnifyImage->Canvas();
+    DrawMagnifierView(canvas, PlanetImage, {X, Y});
+    MagnifyImage->repaint();
+}
+
+void TMainForm::ShowMagnifier(int X, int Y) {
+    MagnifyImage->Assign(BlankMagnifierBitmap());
+    MagnifyPanel->move(MagnifierLeft(HasVertScrollBar(ScrollBox1)), MagnifierUpperTop);
+    MagnifyPanel->show();
+    DrawMagnify(X, Y);
+}
+
+void TMainForm::MagnifyImageMouseEnter(QObject*) {
+    MagnifyPanel->move(MagnifyPanel->x(),
+                       DodgedMagnifierTop(MagnifyPanel->y(), HasHorzScrollBar(ScrollBox1)));
+}
+
+// Every press starts a new measurement at the pressed pixel, whichever the button.
+void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    Image1->Restore(PlanetImage);
+    PointDrag = true;
+    Point1 = {X, Y};
+    Point2 = UnsetPoint;
+    ShowMagnifier(X, Y);
+}
+
+void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
+    if (!PointDrag || TPoint{X, Y} == Point1) {
+        return;
+    }
+    DrawEquatorialLine(X, Y);
+    DrawMagnify(X, Y);
+    TCanvas canvas = Image1->Canvas();
+    SetMarkerStyle(canvas);
+    DrawPointMarker(canvas, Point1, FirstPointLabel);
+    // From now on only a release over the picture ends the drag.
+    Image1->ReleaseCapture();
+}
+
+void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    if (!PointDrag) {
+        return;
+    }
+    MagnifyPanel->hide();
+    PointDrag = false;
+    Point2 = {X, Y};
+    if (Point2 == Point1) {
+        Image1->Restore(PlanetImage);
+        return;
+    }
+    DrawMarker();
+    CalcCompositeFL();
+}

@@ -1,0 +1,54 @@
+#include "app/OpenPictureDialog.h"
+
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+
+namespace {
+
+constexpr int PreviewPixels = 200; // the preview pane is a square of this size
+
+} // namespace
+
+const QStringList& TOpenPictureDialog::PictureFilters() {
+    static const QStringList filters{
+        QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif)"),
+        QStringLiteral("GIF Image (*.gif)"),
+        QStringLiteral("JPEG Image File (*.jpg)"),
+        QStringLiteral("JPEG Image File (*.jpeg)"),
+        QStringLiteral("Portable Network Graphics (*.png)"),
+        QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("TIFF Images (*.tif)"),
+    };
+    return filters;
+}
+
+TOpenPictureDialog::TOpenPictureDialog(QWidget* parent)
+    : QFileDialog(parent, QStringLiteral("Open pictures")) {
+    // The preview pane needs Qt's own dialog; a desktop's native one takes no extra widget.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setNameFilters(PictureFilters());
+    selectNameFilter(PictureFilters().first());
+    FPreview = new QLabel(this);
+    FPreview->setFixedSize(PreviewPixels, PreviewPixels);
+    FPreview->setAlignment(Qt::AlignCenter);
+    FPreview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(FPreview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    }
+    connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
+}
+
+void TOpenPictureDialog::ShowPreview(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false); // as the decoder: the file's own orientation
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        reader.setScaledSize(
+            size.scaled(PreviewPixels, PreviewPixels, Qt::KeepAspectRatio).boundedTo(size));
+    }
+    const QImage picture = reader.read();
+    FPreview->setPixmap(QPixmap::fromImage(picture));
+}

@@ -1,0 +1,87 @@
+#include "PictureFixture.h"
+
+#include "app/ImageView.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+TMainForm& PictureTest::OpenWindow(bool auto_calculation) {
+    WriteSettings(auto_calculation ? "[Information]\nAutoCalc=1\n" : "[Information]\n");
+    TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0)); // Jupiter, 44.6"
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.CheckBox1->isChecked(), auto_calculation);
+    return f;
+}
+
+QString PictureTest::WritePicture(const QString& name, const cv::Mat& picture) const {
+    const QString path = Folder.filePath(name);
+    EXPECT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), picture)) << path.toStdString();
+    return path;
+}
+
+QString PictureTest::WriteBytes(const QString& name, const QByteArray& bytes) const {
+    const QString path = Folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+void PictureTest::OpenPicture(const QString& path) {
+    ChosenPicture = path;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the scroll box shows its bars, as the user sees it
+}
+
+const QImage& PictureTest::Shown() const {
+    return Form->Image1->Picture();
+}
+
+namespace {
+
+QPoint InWindow(const TMainForm& f, QPoint in_image) {
+    return f.Image1->mapTo(&f, in_image);
+}
+
+} // namespace
+
+void PictureTest::Press(QPoint at, Qt::MouseButton button) {
+    QTest::mousePress(Form->windowHandle(), button, {}, InWindow(*Form, at));
+}
+
+void PictureTest::Move(QPoint at) {
+    QTest::mouseMove(Form->windowHandle(), InWindow(*Form, at));
+}
+
+void PictureTest::Release(QPoint at, Qt::MouseButton button) {
+    QTest::mouseRelease(Form->windowHandle(), button, {}, InWindow(*Form, at));
+}
+
+QPoint PictureTest::OutsideTheImage() const {
+    const QLineEdit* readout = Form->Edit2;
+    return Form->Image1->mapFrom(Form.get(), readout->geometry().center());
+}
+
+cv::Mat DiskPicture(int width, int height, QPoint centre, int radius) {
+    cv::Mat picture = cv::Mat::zeros(height, width, CV_8UC3);
+    cv::circle(picture, {centre.x(), centre.y()}, radius, cv::Scalar::all(255), cv::FILLED);
+    return picture;
+}
+
+QString ExpectedFocalLength(TPoint a, TPoint b, double ad_arcsec, double pixel_size_um,
+                            int aperture_mm) {
+    const int length =
+        static_cast<int>(std::sqrt(double((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y))));
+    const double focal_length = 206265.0 * length * pixel_size_um / 1000 / ad_arcsec;
+    const int rounded = static_cast<int>(std::nearbyint(focal_length));
+    return QString::asprintf("FL = %dmm (F/%.1f)", rounded, double(rounded) / aperture_mm);
+}

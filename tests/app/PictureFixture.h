@@ -1,0 +1,44 @@
+#pragma once
+
+#include "MainFormFixture.h"
+
+#include "../measure/PictureTestSupport.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <opencv2/core/mat.hpp>
+
+// The window with pictures made in the test, written to its temporary folder, and the mouse
+// driven through the window system as a user drives it.
+class PictureTest : public MainFormTest {
+protected:
+    // A window at a fixed instant with Jupiter chosen (ADArcSec from its readout).
+    TMainForm& OpenWindow(bool auto_calculation);
+
+    // Writes `picture` as the file `name` (its kind from the extension); returns its path.
+    QString WritePicture(const QString& name, const cv::Mat& picture) const;
+    QString WriteBytes(const QString& name, const QByteArray& bytes) const;
+    // "Open Image" with the dialog returning `path`, then the events it posted.
+    void OpenPicture(const QString& path);
+
+    // The picture shown by Image1.
+    const QImage& Shown() const;
+
+    // Mouse actions at a position in Image1's pixels (may lie outside it).
+    void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    void Move(QPoint at);
+    void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // A position over another control of the window, in Image1's pixels.
+    QPoint OutsideTheImage() const;
+
+};
+
+// A black 8-bit BGR picture with a white disk.
+cv::Mat DiskPicture(int width, int height, QPoint centre, int radius);
+
+// The composite focal length text for two points, computed here from the definition:
+// 206265 x length x pixel size (mm) / apparent diameter, rounded; focal ratio over the
+// aperture.
+QString ExpectedFocalLength(TPoint a, TPoint b, double ad_arcsec, double pixel_size_um,
+                            int aperture_mm);
