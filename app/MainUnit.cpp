@@ -234,6 +234,7 @@ void TMainForm::CalcAngularDiameter() {
     ADArcSec = readout.ADArcSec;
     Edit4->setText(QString::fromStdString(readout.System));
     CalcCompositeFL();
+    UpdatePreciseLabel();
 }
 
 int TMainForm::CalcPointLength(TPoint P1, TPoint P2) const {
