@@ -233,8 +233,8 @@ void TMainForm::CalcAngularDiameter() {
     Edit2->setText(QString::fromStdString(readout.Physical));
     ADArcSec = readout.ADArcSec;
     Edit4->setText(QString::fromStdString(readout.System));
+    UpdatePreciseLabel(); // never throws, so it runs even when the focal length fails
     CalcCompositeFL();
-    UpdatePreciseLabel();
 }
 
 int TMainForm::CalcPointLength(TPoint P1, TPoint P2) const {
