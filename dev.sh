@@ -18,7 +18,8 @@ PACKAGES=(
     libopencv-dev
     libsimpleini-dev
     tzdata
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-nanum
+    qt6-image-formats-plugins
 )
 
 as_root() {

@@ -33,7 +33,7 @@ constexpr char MakerWebAddress[] = "https://orvalis.example.org";
 QFont FormFont(int pixel_size, bool bold = false) {
     QFont font;
     font.setFamilies({QStringLiteral("맑은 고딕"), QStringLiteral("Malgun Gothic"),
-                      QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("NanumGothic"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixel_size);
     font.setBold(bold);
