@@ -28,9 +28,9 @@ double RingTilt_deg(const TPlanets& saturn, long double day) {
     const long double longitude = Wrap360(ArcTan2Deg(g.y, g.x));
     const long double latitude = ArcTan2Deg(g.z, std::sqrt(g.x * g.x + g.y * g.y));
     const long double node = RingNodeAtDay0_deg + RingNodeRate_degPerDay * day;
-    const long double sinB = SinDeg(latitude) * CosDeg(RingInclination_deg) -
-                             CosDeg(latitude) * SinDeg(RingInclination_deg) *
-                                 SinDeg(longitude - node);
+    const long double sinB =
+        SinDeg(latitude) * CosDeg(RingInclination_deg) -
+        CosDeg(latitude) * SinDeg(RingInclination_deg) * SinDeg(longitude - node);
     return double(std::asin(sinB) * 180 / 3.14159265358979323846L);
 }
 

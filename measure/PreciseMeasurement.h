@@ -16,7 +16,7 @@
 struct TPreciseEphemeris {
     double ReadoutDiameter_arcsec = 0; // the readout's diameter, unrounded
     double PhaseAngle_deg = 0;         // of the physical ephemeris; 0 for the Sun
-    double RingTilt_deg = 0;           // Saturn's ring opening B towards the Earth; 0 otherwise
+    double RingTilt_deg = 0; // Saturn's ring opening B (sign as the magnitude's term); else 0
 };
 
 // The diameter of Targets()[target_index] (readout's body model), the phase angle of the
