@@ -19,6 +19,7 @@ constexpr double SlopeHalfBase_px = 1.0;
 constexpr double OuterEdgeShare = 0.5; // of the steepest fall, for the rings' outer edge
 constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
 constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
+constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -122,7 +123,7 @@ struct TOutlineProfiles {
 };
 
 TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& limb,
-                                const TEllipseFit& fit, double reach) {
+                                const TEllipseFit& fit, double inward, double reach) {
     TOutlineProfiles found;
     for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
         if (!fit.Inlier[k]) {
@@ -131,8 +132,8 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
         TRay ray = limb.Rays[k];
         const double inside = EllipseDistance(fit.Ellipse, limb.Points[k].X, limb.Points[k].Y);
         ray.Base = {limb.Points[k].X - inside * ray.Dir.X, limb.Points[k].Y - inside * ray.Dir.Y};
-        ray.Start = -reach;
-        ray.Count = int(2 * reach / SampleStep_px) + 1;
+        ray.Start = -inward;
+        ray.Count = int((inward + reach) / SampleStep_px) + 1;
         if (auto profile = SampleProfile(sampler, LineOf(ray))) {
             found.Profiles.push_back(std::move(*profile));
             found.Rays.push_back(ray);
@@ -246,7 +247,7 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     }
     const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
-    const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach);
+    const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
@@ -256,8 +257,11 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
     }
-    const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, reach);
-    const auto edge = FitEdgeModel(across.Profiles, -reach, SampleStep_px);
+    // On a small disk the near-limb shape of the model holds over a part of the radius only.
+    const double inward = std::min(
+        reach, InwardShare * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio + ReachMargin_px);
+    const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px);
     if (!edge || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }
