@@ -1,0 +1,58 @@
+#include "cli/AnnotatedPicture.h"
+
+#include "astro/OrvalisError.h"
+#include "measure/Canvas.h"
+#include "measure/Overlays.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr char AnnotatedSuffix[] = "-annotated";
+constexpr char AnnotatedFormat[] = "png";
+const TPoint TopLeftCorner{0, 0}; // the view of a freshly opened picture is not scrolled
+
+QString Absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QImage AnnotatedPicture(const TPictureMeasurement& m) {
+    QImage planet = m.PlanetImage;
+    {
+        TCanvas canvas(planet);
+        DrawCentreCross(canvas,
+                        {static_cast<int>(m.Box.center.x), static_cast<int>(m.Box.center.y)});
+        DrawBoxOutline(canvas, m.Corners);
+    }
+    QImage shown = planet.copy();
+    TCanvas canvas(shown);
+    DrawAllOverlays(canvas, {m.Point1, m.Point2, m.Box, true, TopLeftCorner});
+    return shown;
+}
+
+TAnnotationNames::TAnnotationNames(const QString& folder, const QStringList& pictures)
+    : FFolder(folder) {
+    for (const QString& picture : pictures) {
+        FTaken.insert(Absolute(picture));
+    }
+}
+
+QString TAnnotationNames::Next(const QString& picture) {
+    const QString stem = QDir(FFolder).filePath(QFileInfo(picture).completeBaseName() +
+                                                QLatin1String(AnnotatedSuffix));
+    QString path = stem + u'.' + QLatin1String(AnnotatedFormat);
+    for (int n = 2; FTaken.contains(Absolute(path)); ++n) {
+        path = QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(QLatin1String(AnnotatedFormat));
+    }
+    FTaken.insert(Absolute(path));
+    return path;
+}
+
+void WriteAnnotatedPicture(const QImage& picture, const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.save(path, AnnotatedFormat)) {
+        throw OrvalisError("cannot write the annotated picture " + path.toStdString());
+    }
+}

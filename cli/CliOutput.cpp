@@ -1,0 +1,96 @@
+#include "cli/CliOutput.h"
+
+#include "astro/NumberFormat.h"
+#include "measure/Overlays.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+double Number(long double value) {
+    return static_cast<double>(value);
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QJsonArray PointJson(const TPoint& point) {
+    return {point.X, point.Y};
+}
+
+QJsonObject BoxJson(const TCvBox2D& box) {
+    return {{"center", QJsonArray{box.center.x, box.center.y}},
+            {"width", box.size.width},
+            {"height", box.size.height},
+            {"angle_deg", box.angle}};
+}
+
+QString IsoUniversalTime(const TDateTimeFields& ut) {
+    const QDateTime instant(QDate(ut.Year, ut.Month, ut.Day), QTime(ut.Hour, ut.Minute), Qt::UTC);
+    return instant.toString(Qt::ISODate);
+}
+
+} // namespace
+
+std::string ReadoutText(const TReadoutReport& report) {
+    // Each text begins with a blank, as the window's fields show it.
+    return "UTC:" + report.UniversalTime + "\nPhysical:" + report.Readout.Physical +
+           "\nSystem:" + report.Readout.System + "\n" +
+           Format("Diameter in arc seconds: %.1f\n",
+                  {static_cast<long double>(report.Readout.ADArcSec)});
+}
+
+QJsonObject ReadoutJson(const TReadoutReport& report) {
+    const TReadout& r = report.Readout;
+    return {{"target", QLatin1String(Targets()[report.TargetIndex].Text)},
+            {"ut", IsoUniversalTime(report.UT)},
+            {"utc", Text(report.UniversalTime)},
+            {"physical", Text(r.Physical)},
+            {"system", Text(r.System)},
+            {"day", Number(report.Day)},
+            {"diameter_deg", Number(r.DiameterDeg)},
+            {"diameter_arcsec", r.ADArcSec},
+            {"magnitude", Number(r.Magnitude)},
+            {"phase_percent", Number(r.PhasePercent)},
+            {"altitude_deg", Number(r.AltitudeDeg)},
+            {"illumination", Number(r.Illumination)},
+            {"central_meridian_1_deg", Number(r.CentralMeridian1)},
+            {"central_meridian_2_deg", Number(r.CentralMeridian2)},
+            {"central_meridian_3_deg", Number(r.CentralMeridian3)}};
+}
+
+std::string MeasurementText(const QString& file, const TPictureMeasurement& m) {
+    std::string text = file.toStdString() + ": " + CompositeFLText(m.FocalLength);
+    for (const std::string& row : InformationRows(m.Point1, m.Point2, &m.Box)) {
+        text += row; // each row begins with its blank
+    }
+    return text;
+}
+
+QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+                            const QString& annotated_path) {
+    QJsonObject object{{"file", file},
+                       {"box", BoxJson(m.Box)},
+                       {"point1", PointJson(m.Point1)},
+                       {"point2", PointJson(m.Point2)},
+                       {"distance_px", m.DistancePx},
+                       {"arcsec", ad_arcsec},
+                       {"focal_length_mm", m.FocalLength.FocalLengthMm},
+                       {"focal_ratio", Number(m.FocalLength.FocalRatio)}};
+    if (!annotated_path.isEmpty()) {
+        object.insert("annotated", annotated_path);
+    }
+    return object;
+}
+
+QJsonObject FailureJson(const QString& file, const std::string& message) {
+    return {{"file", file}, {"error", Text(message)}};
+}
+
+std::string JsonLine(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}

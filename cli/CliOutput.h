@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cli/PictureMeasurement.h"
+#include "measure/Readout.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <string>
+
+// One readout as the window shows it: its UTC line, the readout lines and raw numbers.
+struct TReadoutReport {
+    int TargetIndex = -1;
+    double Day = 0; // the day number of the instant, 1.0 at 2000-01-01 00:00 UT
+    TDateTimeFields UT;
+    std::string UniversalTime; // the window's UTC text, " " and the locale's date and time
+    TReadout Readout;
+};
+
+// The window's three lines, labelled as there, and the diameter in arc seconds, each line
+// ended by a newline; numbers with the user's decimal separator.
+std::string ReadoutText(const TReadoutReport& report);
+
+// The three texts and the raw numbers (degrees, arc seconds, per cent, the day number).
+QJsonObject ReadoutJson(const TReadoutReport& report);
+
+// "FILE: FL = %dmm (F/%.1f)" and the window's information rows: distance, the two points and
+// the detected box, on one line without its newline.
+std::string MeasurementText(const QString& file, const TPictureMeasurement& m);
+
+// The file, the detected box, the points, the distance in pixels, the arc seconds used, the
+// focal length, the focal ratio and, when one was written, the annotated picture's path.
+QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+                            const QString& annotated_path = {});
+
+// The file and the failure's message.
+QJsonObject FailureJson(const QString& file, const std::string& message);
+
+// One JSON object on one line, without its newline.
+std::string JsonLine(const QJsonObject& object);

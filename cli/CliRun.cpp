@@ -1,0 +1,177 @@
+#include "cli/CliRun.h"
+
+#include "astro/NumberFormat.h"
+#include "astro/OrvalisError.h"
+#include "cli/AnnotatedPicture.h"
+#include "cli/ProcessTimeZone.h"
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr char ProgramName[] = "orvalis-cli";
+constexpr qsizetype ProgressLeastFiles = 4; // fewer files finish before a progress line helps
+constexpr char EraseLine[] = "\r\x1b[K";    // back to the column 0, clear to the end
+
+// The process-wide decimal separator for one run, restored after it.
+class TSeparatorScope {
+public:
+    explicit TSeparatorScope(const std::string& separator) { SetDecimalSeparator(separator); }
+    ~TSeparatorScope() { SetDecimalSeparator(FSaved); }
+    TSeparatorScope(const TSeparatorScope&) = delete;
+    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
+
+private:
+    std::string FSaved = DecimalSeparator();
+};
+
+// An option's number ("." inside) as the window's field would hold it in the user's locale.
+std::string WithUserSeparator(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, DecimalSeparator());
+    }
+    return text;
+}
+
+void PinZone(const TCliRequest& request) {
+    switch (request.Zone) {
+    case TTimeZoneChoice::Named:
+        PinProcessTimeZone(request.ZoneName);
+        break;
+    case TTimeZoneChoice::Universal:
+        PinProcessTimeZone({});
+        break;
+    case TTimeZoneChoice::Machine:
+        break;
+    }
+}
+
+// The given minute, or the clock's with its seconds dropped, as the window's fields take it.
+TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment) {
+    if (request.Time) {
+        return *request.Time;
+    }
+    TDateTimeFields now = DecodeDateTime(environment.Now());
+    now.Second = 0;
+    now.Millisecond = 0;
+    return now;
+}
+
+// One line on standard error, rewritten for every file while many files are measured.
+class TProgress {
+public:
+    TProgress(std::ostream& err, qsizetype total, bool shown)
+        : FErr(err), FTotal(total), FShown(shown && total >= ProgressLeastFiles) {}
+
+    void Show(qsizetype index, const QString& file) {
+        if (FShown) {
+            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << file.toStdString()
+                 << std::flush;
+        }
+    }
+    void Clear() {
+        if (FShown) {
+            FErr << EraseLine << std::flush;
+        }
+    }
+
+private:
+    std::ostream& FErr;
+    qsizetype FTotal;
+    bool FShown;
+};
+
+void ReportFailure(const TCliRequest& request, const QString& file, const std::string& message,
+                   std::ostream& out, std::ostream& err) {
+    err << ProgramName << ": " << file.toStdString() << ": " << message << '\n' << std::flush;
+    if (request.Json) {
+        out << JsonLine(FailureJson(file, message)) << '\n' << std::flush;
+    }
+}
+
+struct TFileResult {
+    TPictureMeasurement Measurement;
+    QString AnnotatedPath; // empty without --annotate
+};
+
+TFileResult MeasureFile(const TCliRequest& request, const QString& file, double ad_arcsec,
+                        const std::string& pixel_size, std::optional<TAnnotationNames>& names) {
+    TFileResult result{
+        MeasurePicture(file, ad_arcsec, pixel_size, request.ApertureText, names.has_value()), {}};
+    if (names) {
+        result.AnnotatedPath = names->Next(file);
+        WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
+    }
+    return result;
+}
+
+int MeasureFiles(const TCliRequest& request, double ad_arcsec, std::ostream& out, std::ostream& err,
+                 const TCliEnvironment& environment) {
+    const std::string pixel_size = WithUserSeparator(request.PixelSizeText);
+    std::optional<TAnnotationNames> names;
+    if (!request.AnnotateFolder.isEmpty()) {
+        names.emplace(request.AnnotateFolder, request.Files);
+    }
+    TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
+    int status = ExitSuccess;
+    for (qsizetype i = 0; i < request.Files.size(); ++i) {
+        const QString& file = request.Files[i];
+        progress.Show(i, file);
+        try {
+            const TFileResult r = MeasureFile(request, file, ad_arcsec, pixel_size, names);
+            progress.Clear();
+            out << (request.Json
+                        ? JsonLine(MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath))
+                        : MeasurementText(file, r.Measurement))
+                << '\n'
+                << std::flush;
+        } catch (const std::exception& failure) {
+            progress.Clear();
+            ReportFailure(request, file, failure.what(), out, err);
+            status = ExitFailure;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnvironment& environment,
+                                    const QLocale& locale) {
+    PinZone(request);
+    const TDateTimeFields local = LocalFields(request, environment);
+    const std::optional<TReadoutInstant> instant =
+        ReadoutInstant(local.Year, local.Month, local.Day, local.Hour, local.Minute);
+    if (!instant) {
+        throw OrvalisError("the time is no date and time of the calendar");
+    }
+    TReadoutReport report;
+    report.TargetIndex = request.TargetIndex;
+    report.Day = instant->Day;
+    report.UT = instant->UT;
+    report.UniversalTime = UniversalTimeText(instant->UT, locale);
+    report.Readout =
+        ComputeReadout(*instant, request.TargetIndex, WithUserSeparator(request.LongitudeText),
+                       WithUserSeparator(request.LatitudeText));
+    return report;
+}
+
+int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
+               const TCliEnvironment& environment) {
+    const QLocale locale = request.Json ? QLocale::c() : environment.Locale;
+    const TSeparatorScope separator(locale.decimalPoint().toStdString());
+    TReadoutReport report;
+    try {
+        report = ComputeReadoutReport(request, environment, locale);
+    } catch (const std::exception& failure) {
+        err << ProgramName << ": " << failure.what() << '\n';
+        return ExitFailure;
+    }
+    if (request.Command == TCliCommand::Readout) {
+        out << (request.Json ? JsonLine(ReadoutJson(report)) + '\n' : ReadoutText(report));
+        return ExitSuccess;
+    }
+    return MeasureFiles(request, report.Readout.ADArcSec, out, err, environment);
+}

@@ -1,0 +1,286 @@
+#include "cli/CommandLine.h"
+
+#include "app/SettingsFile.h"
+#include "astro/NumberFormat.h"
+#include "astro/OrvalisError.h"
+#include "cli/ProcessTimeZone.h"
+#include "measure/Readout.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Short names of the target list, in its order.
+constexpr std::array<const char*, TargetCount> TargetShortNames{
+    "sun", "mercury", "venus", "mars", "jupiter", "saturn", "saturn-rings"};
+
+constexpr char TimeNow[] = "now";
+
+struct TOptions {
+    QCommandLineOption Target{"target", "", "T"};
+    QCommandLineOption Time{"time", "", "YYYY-MM-DDTHH:MM"};
+    QCommandLineOption Zone{"tz", "", "ZONE"};
+    QCommandLineOption Utc{"utc"};
+    QCommandLineOption Longitude{"lon", "", "DEG"};
+    QCommandLineOption Latitude{"lat", "", "DEG"};
+    QCommandLineOption PixelSize{"pixel-size", "", "UM"};
+    QCommandLineOption Aperture{"aperture", "", "MM"};
+    QCommandLineOption Json{"json"};
+    QCommandLineOption Annotate{"annotate", "", "DIR"};
+    QCommandLineOption Help{{"h", "help"}};
+    QCommandLineOption Version{"version"};
+
+    // Options only `measure` takes.
+    std::array<const QCommandLineOption*, 3> MeasureOnly() const {
+        return {&PixelSize, &Aperture, &Annotate};
+    }
+    std::array<const QCommandLineOption*, 12> All() const {
+        return {&Target,    &Time,     &Zone, &Utc,      &Longitude, &Latitude,
+                &PixelSize, &Aperture, &Json, &Annotate, &Help,      &Version};
+    }
+};
+
+[[noreturn]] void Refuse(const QString& message) {
+    throw TUsageError(message.toStdString());
+}
+
+// The one value of an option, or `fallback` when it is absent; given twice is refused.
+QString SingleValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                    const QString& fallback = {}) {
+    const QStringList values = parser.values(option);
+    if (values.size() > 1) {
+        Refuse(QStringLiteral("--%1 is given more than once").arg(option.names().constLast()));
+    }
+    return values.isEmpty() ? fallback : values.constFirst();
+}
+
+QString RequiredValue(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    if (!parser.isSet(option)) {
+        Refuse(QStringLiteral("--%1 is required").arg(option.names().constLast()));
+    }
+    return SingleValue(parser, option);
+}
+
+// The window's number parser with "." as the separator, whatever the locale set.
+class TPointSeparator {
+public:
+    TPointSeparator() { SetDecimalSeparator("."); }
+    ~TPointSeparator() { SetDecimalSeparator(FSaved); }
+    TPointSeparator(const TPointSeparator&) = delete;
+    TPointSeparator& operator=(const TPointSeparator&) = delete;
+
+private:
+    std::string FSaved = DecimalSeparator();
+};
+
+// A decimal number as the window's fields read it, with "." as the separator.
+std::string NumberText(const QString& name, const QString& text, bool positive) {
+    const std::string digits = text.toStdString();
+    long double value = 0;
+    try {
+        const TPointSeparator point;
+        value = StrToFloat(digits);
+    } catch (const OrvalisError&) {
+        Refuse(QStringLiteral("--%1: '%2' is not a number (write it with '.' as the decimal "
+                              "separator)")
+                   .arg(name, text));
+    }
+    if (!std::isfinite(value) || (positive && !(value > 0))) {
+        Refuse(QStringLiteral("--%1: '%2' must be a %3number")
+                   .arg(name, text, positive ? QStringLiteral("positive ") : QString()));
+    }
+    return digits;
+}
+
+std::string ApertureText(const QString& text) {
+    int aperture_mm = 0;
+    if (!TryStrToInt(text.toStdString(), aperture_mm) || aperture_mm <= 0) {
+        Refuse(QStringLiteral("--aperture: '%1' must be a positive whole number of millimetres")
+                   .arg(text));
+    }
+    return text.toStdString();
+}
+
+std::optional<TDateTimeFields> TimeFields(const QString& text) {
+    if (text == QLatin1String(TimeNow)) {
+        return std::nullopt;
+    }
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    TDateTime date = 0;
+    TDateTime time = 0;
+    const auto field = [&match](int i) { return match.captured(i).toInt(); };
+    if (!match.hasMatch()) {
+        Refuse(QStringLiteral("--time: '%1' is not YYYY-MM-DDTHH:MM or now").arg(text));
+    }
+    if (!TryEncodeDate(field(1), field(2), field(3), date) ||
+        !TryEncodeTime(field(4), field(5), 0, 0, time)) {
+        Refuse(QStringLiteral("--time: '%1' is no date and time of the calendar").arg(text));
+    }
+    return TDateTimeFields{field(1), field(2), field(3), field(4), field(5), 0, 0};
+}
+
+void ReadZone(const QCommandLineParser& parser, const TOptions& o, TCliRequest& request) {
+    if (parser.isSet(o.Zone) && parser.isSet(o.Utc)) {
+        Refuse(QStringLiteral("--tz and --utc exclude each other"));
+    }
+    if (parser.isSet(o.Utc)) {
+        request.Zone = TTimeZoneChoice::Universal;
+    } else if (parser.isSet(o.Zone)) {
+        request.Zone = TTimeZoneChoice::Named;
+        request.ZoneName = SingleValue(parser, o.Zone);
+        if (!IsKnownTimeZone(request.ZoneName)) {
+            Refuse(QStringLiteral("--tz: '%1' is no time zone of the system's database (an IANA "
+                                  "name such as Asia/Seoul)")
+                       .arg(request.ZoneName));
+        }
+    }
+}
+
+TCliCommand CommandNamed(const QString& name) {
+    if (name == QLatin1String("readout")) {
+        return TCliCommand::Readout;
+    }
+    if (name == QLatin1String("measure")) {
+        return TCliCommand::Measure;
+    }
+    Refuse(QStringLiteral("unknown command '%1' (readout or measure)").arg(name));
+}
+
+void CheckFilesAndOptions(const QCommandLineParser& parser, const TOptions& o,
+                          const TCliRequest& request) {
+    if (request.Command == TCliCommand::Measure && request.Files.isEmpty()) {
+        Refuse(QStringLiteral("measure needs at least one picture file"));
+    }
+    if (request.Command == TCliCommand::Readout) {
+        if (!request.Files.isEmpty()) {
+            Refuse(QStringLiteral("readout takes no files ('%1')").arg(request.Files.constFirst()));
+        }
+        for (const QCommandLineOption* option : o.MeasureOnly()) {
+            if (parser.isSet(*option)) {
+                Refuse(QStringLiteral("--%1 belongs to measure, not to readout")
+                           .arg(option->names().constLast()));
+            }
+        }
+    }
+}
+
+void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest& request) {
+    using namespace Settings;
+    const QString target = RequiredValue(parser, o.Target);
+    request.TargetIndex = TargetIndexFromName(target);
+    if (request.TargetIndex < 0) {
+        Refuse(QStringLiteral("--target: '%1' is no target (sun, mercury, venus, mars, jupiter, "
+                              "saturn, saturn-rings, an entry of the list or its index 0-6)")
+                   .arg(target));
+    }
+    request.Time = TimeFields(RequiredValue(parser, o.Time));
+    ReadZone(parser, o, request);
+    request.LongitudeText =
+        NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default), false);
+    request.LatitudeText =
+        NumberText("lat", SingleValue(parser, o.Latitude, Latitude.Default), false);
+    request.PixelSizeText =
+        NumberText("pixel-size", SingleValue(parser, o.PixelSize, SensorPixelSize.Default), true);
+    request.ApertureText = ApertureText(SingleValue(parser, o.Aperture, Aperture.Default));
+    request.Json = parser.isSet(o.Json);
+    request.AnnotateFolder = SingleValue(parser, o.Annotate);
+    if (parser.isSet(o.Annotate) && request.AnnotateFolder.isEmpty()) {
+        Refuse(QStringLiteral("--annotate needs a folder"));
+    }
+}
+
+} // namespace
+
+int TargetIndexFromName(const QString& name) {
+    for (int i = 0; i < TargetCount; ++i) {
+        if (name.compare(QLatin1String(Targets()[i].Text), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(TargetShortNames[i]), Qt::CaseInsensitive) == 0 ||
+            name == QString::number(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TCliRequest ParseCommandLine(const QStringList& arguments) {
+    const TOptions o;
+    QCommandLineParser parser;
+    for (const QCommandLineOption* option : o.All()) {
+        parser.addOption(*option);
+    }
+    // The parser skips the first argument as the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("orvalis-cli")} + arguments)) {
+        Refuse(parser.errorText());
+    }
+    TCliRequest request;
+    if (parser.isSet(o.Help)) {
+        return request;
+    }
+    if (parser.isSet(o.Version)) {
+        request.Command = TCliCommand::Version;
+        return request;
+    }
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        Refuse(QStringLiteral("no command given (readout or measure)"));
+    }
+    request.Command = CommandNamed(positional.takeFirst());
+    request.Files = positional;
+    CheckFilesAndOptions(parser, o, request);
+    ReadValues(parser, o, request);
+    return request;
+}
+
+QString UsageText() {
+    using namespace Settings;
+    return QStringLiteral(
+               "Usage:\n"
+               "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
+               "                      [--lon DEG] [--lat DEG] [--json]\n"
+               "  orvalis-cli measure FILE... --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | "
+               "--utc]\n"
+               "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
+               "                      [--json] [--annotate DIR]\n"
+               "  orvalis-cli --help | --version\n"
+               "\n"
+               "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
+               "System\n"
+               "and the diameter in arc seconds). measure: per picture, the disk found, the two "
+               "points\n"
+               "across it and the composite focal length, as \"Auto calculation\" does in the "
+               "window.\n"
+               "\n"
+               "Options:\n"
+               "  --target T        sun, mercury, venus, mars, jupiter, saturn, saturn-rings, an "
+               "entry\n"
+               "                    of the window's list (\"Saturn(includes rings)\", any case) or "
+               "0-6\n"
+               "  --time T          local civil time of the exposure, minutes (2015-03-01T09:00), "
+               "or now\n"
+               "  --tz ZONE         the zone of --time, an IANA name (Asia/Seoul); default: the "
+               "machine's\n"
+               "  --utc             --time is Universal Time\n"
+               "  --lon DEG         observer's longitude, degrees, east positive (default %1)\n"
+               "  --lat DEG         observer's latitude, degrees, north positive (default %2)\n"
+               "  --pixel-size UM   the sensor's pixel size, micrometres (default %3)\n"
+               "  --aperture MM     the telescope's aperture, whole millimetres (default %4)\n"
+               "  --json            machine-readable output: one JSON object per line, '.' for "
+               "decimals\n"
+               "  --annotate DIR    write each picture with the window's overlays to\n"
+               "                    DIR/NAME-annotated.png\n"
+               "  -h, --help        this text\n"
+               "  --version         the program's version\n"
+               "\n"
+               "Numbers are written with '.' whatever the locale; text output uses the locale's\n"
+               "decimal separator, as the window does. Exit status: 0 when everything was "
+               "computed,\n"
+               "1 when a picture or the computation failed, 2 for a bad option or value.\n")
+        .arg(QLatin1String(Longitude.Default), QLatin1String(Latitude.Default),
+             QLatin1String(SensorPixelSize.Default), QLatin1String(Aperture.Default));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "astro/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// A command line the program cannot run: the message names the option and the value.
+class TUsageError : public std::runtime_error {
+public:
+    explicit TUsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+enum class TCliCommand { Readout, Measure, Help, Version };
+
+// Whose clock the given time is read on.
+enum class TTimeZoneChoice {
+    Machine,   // the machine's own zone (no --tz, no --utc)
+    Named,     // --tz ZONE
+    Universal, // --utc
+};
+
+// One run of the program, every value checked. Numbers keep the digits typed ("." as the
+// decimal separator), so they reach the computation exactly as the window's fields would.
+struct TCliRequest {
+    TCliCommand Command = TCliCommand::Help;
+    QStringList Files;
+    int TargetIndex = -1;
+    std::optional<TDateTimeFields> Time; // local civil time, minutes; nullopt for "now"
+    TTimeZoneChoice Zone = TTimeZoneChoice::Machine;
+    QString ZoneName;
+    std::string LongitudeText; // degrees, east +
+    std::string LatitudeText;  // degrees, north +
+    std::string PixelSizeText; // micrometres
+    std::string ApertureText;  // whole millimetres
+    bool Json = false;
+    QString AnnotateFolder; // empty: no annotated pictures
+};
+
+// Reads the arguments (without the program name): a command, its files and its options.
+// Throws TUsageError for an unknown command or option, a missing or repeated value, a value
+// that is not what its option takes, or options that do not belong together.
+TCliRequest ParseCommandLine(const QStringList& arguments);
+
+// The target list's index for an entry text (any case), an index 0-6 or a short name
+// ("sun", ..., "saturn", "saturn-rings"); -1 for anything else.
+int TargetIndexFromName(const QString& name);
+
+// The text of --help.
+QString UsageText();

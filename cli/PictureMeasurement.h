@@ -1,0 +1,33 @@
+#pragma once
+
+#include "imaging/CvBox2D.h"
+#include "measure/FocalLength.h"
+#include "measure/PixelPoint.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <string>
+
+// What opening a picture in the window with "Auto calculation" ticked finds and computes.
+struct TPictureMeasurement {
+    QImage PlanetImage; // the picture as the window keeps it (24-bit), when asked for
+    TCvBox2D Box;       // the detected disk's rotated rectangle
+    std::array<TPoint, 4> Corners{};
+    TPoint Point1;
+    TPoint Point2;
+    int DistancePx = 0;
+    TCompositeFL FocalLength;
+};
+
+// The window's opening steps for the picture at `path`: decode keeping channels and depth,
+// bring to 8-bit BGR, detect the disk (threshold 25), place the points across its longer side
+// and compute the focal length for ad_arcsec (arc seconds) and the pixel-size (micrometres)
+// and aperture (whole millimetres) texts, read with the user's decimal separator.
+// `keep_picture` fills PlanetImage. Throws OrvalisError: the picture cannot be decoded, has a
+// form the window refuses (4 channels), holds no disk above the threshold, or the focal
+// length fails (its own messages).
+TPictureMeasurement MeasurePicture(const QString& path, double ad_arcsec,
+                                   const std::string& pixel_size_text,
+                                   const std::string& aperture_text, bool keep_picture);

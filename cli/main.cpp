@@ -1,0 +1,66 @@
+#include "cli/CliRun.h"
+#include "cli/CommandLine.h"
+
+#include <OrvalisVersion.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <opencv2/core/utils/logger.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// The synopsis of the usage text: its lines up to the first blank one.
+QString Synopsis() {
+    const QString usage = UsageText();
+    return usage.left(usage.indexOf(QLatin1String("\n\n")) + 1);
+}
+
+// Drawing the overlays' text needs fonts, so a QGuiApplication, on the platform that needs no
+// display; everything else runs on the core alone.
+std::unique_ptr<QCoreApplication> Application(const TCliRequest& request, int& argc, char** argv) {
+    if (request.AnnotateFolder.isEmpty()) {
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TCliRequest request;
+    try {
+        request = ParseCommandLine(Arguments(argc, argv));
+    } catch (const TUsageError& failure) {
+        std::cerr << "orvalis-cli: " << failure.what() << "\n" << Synopsis().toStdString();
+        return ExitUsage;
+    }
+    if (request.Command == TCliCommand::Help) {
+        std::cout << UsageText().toStdString();
+        return ExitSuccess;
+    }
+    if (request.Command == TCliCommand::Version) {
+        std::cout << "orvalis-cli " << OrvalisVersion << '\n';
+        return ExitSuccess;
+    }
+    // The program names each failing file itself; the decoder's own warnings would only repeat it.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    const std::unique_ptr<QCoreApplication> application = Application(request, argc, argv);
+    TCliEnvironment environment;
+    environment.ErrorsToTerminal = isatty(fileno(stderr)) != 0;
+    return RunRequest(request, std::cout, std::cerr, environment);
+}

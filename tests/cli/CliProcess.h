@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+#include <vector>
+
+// Failure messages show texts, not their code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// What one run of the built orvalis-cli gave.
+struct TCliResult {
+    int Status = -1;
+    QString Out;
+    QString Err;
+
+    QStringList OutLines() const;
+    // Every line of standard output read as one JSON object; a line that is not one fails the
+    // calling test.
+    std::vector<QJsonObject> JsonLines() const;
+};
+
+// Runs the built program with `arguments` in the machine's zone-independent environment:
+// LC_ALL=`locale` (C unless told), TZ pinned to Asia/Seoul so that a run without --tz is still
+// repeatable.
+TCliResult RunCli(const QStringList& arguments, const QString& locale = QStringLiteral("C"));
