@@ -1,8 +1,9 @@
 #include "measure/PreciseFocalLength.h"
 
+#include "astro/NumberFormat.h"
+
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -111,9 +112,9 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
 }
 
 std::string PreciseFocalLengthText(const TPreciseFocalLength& result) {
-    char text[128];
-    std::snprintf(text, sizeof text, "precise FL = %ld \u00b1 %ld mm (F/%.1f), %.4f\"/px",
-                  std::lround(result.FocalLength_mm), std::lround(result.FocalLengthError_mm),
-                  result.FocalRatio, result.Scale_arcsecPerPixel);
-    return text;
+    return Format("precise FL = %d \u00b1 %d mm (F/%.1f), %.4f\"/px",
+                  {static_cast<long long>(std::llround(result.FocalLength_mm)),
+                   static_cast<long long>(std::llround(result.FocalLengthError_mm)),
+                   static_cast<long double>(result.FocalRatio),
+                   static_cast<long double>(result.Scale_arcsecPerPixel)});
 }

@@ -1,5 +1,7 @@
 #include "measure/PreciseFocalLength.h"
 
+#include "astro/NumberFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,8 +25,13 @@ TEST(PreciseFocalLength, WorkedExampleWithItsUncertainty) {
     EXPECT_NEAR(result->FocalLengthError_mm, 10.939, 1e-3);
     EXPECT_NEAR(result->FocalRatio, 38.1031, 1e-4);
     EXPECT_NEAR(result->Scale_arcsecPerPixel, 0.1, 1e-12);
+    SetDecimalSeparator(".");
     EXPECT_EQ(PreciseFocalLengthText(*result),
               "precise FL = 7735 \u00b1 11 mm (F/38.1), 0.1000\"/px");
+    SetDecimalSeparator(","); // the user's separator, as in the window's own line
+    EXPECT_EQ(PreciseFocalLengthText(*result),
+              "precise FL = 7735 \u00b1 11 mm (F/38,1), 0,1000\"/px");
+    SetDecimalSeparator(".");
 }
 
 TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
