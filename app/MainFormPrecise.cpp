@@ -1,4 +1,4 @@
-// The window's precise measurement: a small label right of Label17 and the fitted limb in
+// The window's precise measurement: a small label above Label17 and the fitted limb in
 // orange, both beside the specified layout, which they never move or change.
 #include "app/MainUnit.h"
 #include "app/TargetComboBox.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-const QRect PreciseLabelPlace(405, 640, 98, 66); // between Label17 and "Auto calculation"
+const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Label16
 constexpr int PreciseFontPixels = 11;
 const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
 

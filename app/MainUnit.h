@@ -172,7 +172,7 @@ public:
     // The magnifier's view of PlanetImage around the image pixel (X, Y), repainted at once.
     void DrawMagnify(int X, int Y);
 
-    // The precise measurement beside the window's own, in PreciseLabel right of Label17.
+    // The precise measurement beside the window's own, in PreciseLabel above Label17.
     // ShowPreciseMeasurement fits the limb of the decoded picture (an empty one clears it),
     // draws the fitted limb into PlanetImage and shows the result; UpdatePreciseLabel
     // recomputes the text from the kept fit after a readout pass. The label is hidden

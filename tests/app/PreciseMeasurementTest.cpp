@@ -67,7 +67,11 @@ TEST_F(PictureTest, PreciseResultBesideTheWindowsOwnAfterAnAutoOpening) {
     EXPECT_LE(std::abs(focal - truth), 3 * error + 1);
     EXPECT_TRUE(f.Label17->text().startsWith("FL = ")); // the window's own line stays
     EXPECT_EQ(f.Label17->geometry().topLeft(), label17.topLeft());
-    EXPECT_FALSE(f.PreciseLabel->geometry().intersects(f.CheckBox1->geometry()));
+    for (const QWidget* neighbour :
+         {static_cast<QWidget*>(f.CheckBox1), static_cast<QWidget*>(f.Label16),
+          static_cast<QWidget*>(f.Label17)}) {
+        EXPECT_FALSE(f.PreciseLabel->geometry().intersects(neighbour->geometry()));
+    }
     // The fitted limb in orange, one pixel wide and antialiased, kept in PlanetImage: most
     // of the true outline's pixels (perimeter about 2 pi 48) are tinted by it.
     int tinted = 0;
