@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int SkyThreshold = 25; // grey level; the disk is brighter
-
 const QString FirstPointLabel = QStringLiteral("P1");
 
 } // namespace
@@ -52,7 +50,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
     }
     const cv::Mat working = ToWorkingImage(decoded);
     IplImage2Bitmap(working, PlanetImage);
-    RetBox2D = DetectObjectBox(working, SkyThreshold);
+    RetBox2D = DetectObjectBox(working, OpeningDetectionThreshold);
     TCanvas canvas(PlanetImage);
     DrawCentreCross(canvas,
                     {static_cast<int>(RetBox2D.center.x), static_cast<int>(RetBox2D.center.y)});

@@ -5,6 +5,7 @@
 #include "app/LinkLabel.h"
 #include "app/SettingsFile.h"
 #include "app/TargetComboBox.h"
+#include "astro/NumberFormat.h"
 #include "measure/FocalLength.h"
 #include "measure/MeasuringPoints.h"
 #include "measure/Readout.h"
@@ -262,8 +263,12 @@ void TMainForm::PlaceMeasuringPoints() {
 void TMainForm::LoadFromIni() {
     using namespace Settings;
     const TIniFile ini(FEnvironment.SettingsPath);
+    // A default is a number the user reads and types back, so it takes the user's separator:
+    // "3.75" would not parse where the separator is ",".
     const auto read = [&ini](const TTextKey& key) {
-        return ini.ReadString(Section, key.Name, QString::fromLatin1(key.Default));
+        const QString fallback = QString::fromLatin1(key.Default)
+                                     .replace('.', QString::fromStdString(DecimalSeparator()));
+        return ini.ReadString(Section, key.Name, fallback);
     };
     SetFromCode([&] { Edit1->setText(read(SensorPixelSize)); });
     SetFromCode([&] { Edit6->setText(read(Aperture)); });

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int DetectionThreshold = 25; // grey level the disk must exceed, as the window's
-
 cv::Mat DecodedPicture(const QString& path) {
     cv::Mat decoded;
     try {
@@ -46,10 +44,10 @@ TPictureMeasurement MeasurePicture(const QString& path, double ad_arcsec,
     if (keep_picture) {
         IplImage2Bitmap(working, m.PlanetImage);
     }
-    m.Box = DetectObjectBox(working, DetectionThreshold);
+    m.Box = DetectObjectBox(working, OpeningDetectionThreshold);
     if (IsNothingFound(m.Box)) {
         throw OrvalisError("no disk brighter than the threshold " +
-                           std::to_string(DetectionThreshold) + " was found");
+                           std::to_string(OpeningDetectionThreshold) + " was found");
     }
     m.Corners = BoxCorners(m.Box);
     const TMeasuringPoints points = MeasuringPointsAcross(m.Box);

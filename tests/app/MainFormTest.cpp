@@ -177,6 +177,17 @@ TEST_F(MainFormTest, DecimalCommaForInputAndOutput) {
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
 }
 
+TEST_F(MainFormTest, FirstStartWithDecimalCommaParsesItsOwnDefaults) {
+    SetDecimalSeparator(",");
+    const TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(f.Edit1->text(), "3,75");
+    EXPECT_EQ(f.Edit5->text(), "127,031863");
+    EXPECT_EQ(f.Edit7->text(), "37,515230");
+    EXPECT_EQ(f.Edit2->text(),
+              " Diameter : 44,60\"  Magnitude : -2,32  Phase : 99,8%  Alt : -27° 23,98'");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
 TEST_F(MainFormTest, ClockBeyondTheYearRangeShowsTheLastYear) {
     const TMainForm& f = Open(LocalTime(2051, 6, 1, 12, 0));
     EXPECT_EQ(f.SpinEdit1->value(), 2050);

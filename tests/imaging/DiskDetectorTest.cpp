@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSkyThreshold = 25; // the value the window passes
+constexpr int kSkyThreshold = OpeningDetectionThreshold;
 const cv::Scalar kWhite = cv::Scalar::all(255);
 
 // A black 8-bit BGR picture of `size` with `draw` applied.
