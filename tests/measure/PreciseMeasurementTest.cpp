@@ -30,7 +30,7 @@ TEST(PreciseEphemeris, SaturnsRingOpening) {
         SCOPED_TRACE(row.when);
         const TPreciseEphemeris globe = PreciseEphemeris(5, row.instant);
         EXPECT_NEAR(std::abs(globe.RingTilt_deg), row.tilt_deg, 0.5); // only |B| is used
-        EXPECT_LT(globe.PhaseAngle_deg, 6.5); // Saturn never shows more
+        EXPECT_LT(globe.PhaseAngle_deg, 6.5);                         // Saturn never shows more
         const TPreciseEphemeris rings = PreciseEphemeris(6, row.instant);
         // The readout's ring over globe diameter: 140 390 / 60 268 km.
         EXPECT_NEAR(rings.ReadoutDiameter_arcsec / globe.ReadoutDiameter_arcsec, 140390.0 / 60268.0,
