@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 APP_ID=org.example.orvalis
 WINDOW_SECONDS=5 # how long the installed window runs offscreen
+[ "$(id -u)" -eq 0 ] || { echo "check-package: run as root: it installs a package" >&2; exit 2; }
 
 fail() {
     echo "check-package: $*" >&2
@@ -35,6 +36,10 @@ fi
 if grep -l -F "$PWD" /usr/bin/orvalis /usr/bin/orvalis-cli; then
     fail "an installed program names the source or build folder"
 fi
+# The window tells an installed copy (settings in ~/.config) by its desktop entry's place.
+entry=$(sed -n 's/.*OrvalisDesktopEntryFromBin\[\] = "\(.*\)";/\1/p' \
+    "$BUILD_DIR/generated/OrvalisInstall.h")
+[ -n "$entry" ] && [ -f "/usr/bin/$entry" ] || fail "an installed orvalis would not see it is so"
 desktop-file-validate /usr/share/applications/$APP_ID.desktop
 appstreamcli validate --no-net /usr/share/metainfo/$APP_ID.metainfo.xml
 for page in orvalis orvalis-cli; do
