@@ -4,6 +4,7 @@
 #   ./dev.sh test    install what is missing, build, run every test
 #   ./dev.sh build   install what is missing, build
 #   ./dev.sh deps    install the Debian packages only
+#   ./dev.sh package install what is missing, build, make the Debian package in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +22,9 @@ PACKAGES=(
     fonts-dejavu-core fonts-nanum
     qt6-image-formats-plugins
 )
+
+# What making the Debian package (dpkg-shlibdeps, file) and checking it (the validators) needs.
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -60,8 +64,14 @@ case "${1:-}" in
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
         ;;
+    package)
+        install_packages "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
+        configure_and_build
+        rm -f "$BUILD_DIR"/orvalis_*.deb
+        (cd "$BUILD_DIR" && cpack -G DEB)
+        ;;
     *)
-        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,/^set /p' "$0" | sed -n 's/^# \{0,1\}//p'
         exit 2
         ;;
 esac
