@@ -7,6 +7,7 @@
 #   ./dev.sh test-sanitize   build and run every test with AddressSanitizer and UBSan
 #   ./dev.sh bench   build optimised and run the benchmarks
 #   ./dev.sh fuzz [seconds [target...]]  build the fuzz targets with clang, run each a while
+#   ./dev.sh package install what is missing, build, make the Debian package in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,6 +37,9 @@ SANITIZER_ENV=(
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=$PWD/sanitize/lsan.supp:print_suppressions=0"
 )
+
+# What making the Debian package (dpkg-shlibdeps, file) and checking it (the validators) needs.
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -92,8 +96,14 @@ case "${1:-}" in
         install_packages "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
         fuzz/run.sh "${@:2}"
         ;;
+    package)
+        install_packages "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
+        configure_and_build
+        rm -f "$BUILD_DIR"/orvalis_*.deb
+        (cd "$BUILD_DIR" && cpack -G DEB)
+        ;;
     *)
-        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,/^set /p' "$0" | sed -n 's/^# \{0,1\}//p'
         exit 2
         ;;
 esac

@@ -109,6 +109,7 @@ void TMainForm::CreateControls() {
     CreateReadoutControls();
     CreatePictureControls();
     CreateOpticsControls();
+    CreatePreciseControls();
     SetKeyboardOrder();
 }
 

@@ -59,6 +59,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         DrawObjectBoundBox();
         CalcCompositeFL();
     }
+    ShowPreciseMeasurement(CheckBox1->isChecked() ? decoded : cv::Mat());
 }
 
 TOverlayState TMainForm::OverlayState() const {

@@ -234,6 +234,7 @@ void TMainForm::CalcAngularDiameter() {
     Edit2->setText(QString::fromStdString(readout.Physical));
     ADArcSec = readout.ADArcSec;
     Edit4->setText(QString::fromStdString(readout.System));
+    UpdatePreciseLabel(); // never throws, so it runs even when the focal length fails
     CalcCompositeFL();
 }
 

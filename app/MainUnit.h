@@ -2,6 +2,7 @@
 
 #include "astro/DateTime.h"
 #include "imaging/CvBox2D.h"
+#include "imaging/LimbModel.h"
 #include "measure/PixelPoint.h"
 
 #include <QImage>
@@ -12,6 +13,11 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
+
+namespace cv {
+class Mat;
+}
 #include <string>
 
 class QCheckBox;
@@ -166,6 +172,15 @@ public:
     // The magnifier's view of PlanetImage around the image pixel (X, Y), repainted at once.
     void DrawMagnify(int X, int Y);
 
+    // The precise measurement beside the window's own, in PreciseLabel above Label17.
+    // ShowPreciseMeasurement fits the limb of the decoded picture (an empty one clears it),
+    // draws the fitted limb into PlanetImage and shows the result; UpdatePreciseLabel
+    // recomputes the text from the kept fit after a readout pass. The label is hidden
+    // whenever no fit, no ephemeris or no focal length is at hand. Never throws.
+    QLabel* PreciseLabel = nullptr;
+    void ShowPreciseMeasurement(const cv::Mat& decoded);
+    void UpdatePreciseLabel();
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -197,6 +212,7 @@ private:
     void CreateReadoutControls();
     void CreatePictureControls();
     void CreateOpticsControls();
+    void CreatePreciseControls();
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ConnectImageHandlers();
@@ -208,6 +224,9 @@ private:
     // (a setter called from code) it is kept for SetFromCode, which ends the outer one with it.
     void RunHandler(const std::function<void()>& handler);
     void SetFromCode(const std::function<void()>& setter);
+
+    std::optional<TLimbFit> FPreciseLimb; // of the last opening, for the target FPreciseTarget
+    int FPreciseTarget = -1;
 
     TMainFormEnvironment FEnvironment;
     int FHandlerDepth = 0;

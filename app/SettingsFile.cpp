@@ -3,6 +3,8 @@
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 
+#include <OrvalisInstall.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,22 +108,27 @@ QString UserConfigHome(const QString& xdg_config_home, const QString& home) {
     return home + QStringLiteral("/.config");
 }
 
-QString ChooseSettingsFile(const QString& beside_executable, bool folder_writable,
+QString ChooseSettingsFile(const QString& beside_executable, bool installed, bool folder_writable,
                            bool file_writable, const QString& config_home) {
-    if (folder_writable || file_writable) {
+    if (!installed && (folder_writable || file_writable)) {
         return beside_executable;
     }
     const QFileInfo file(beside_executable);
     return config_home + u'/' + file.completeBaseName() + u'/' + file.fileName();
 }
 
+bool IsInstalledProgram(const QString& executable_folder) {
+    return QFileInfo(QDir(executable_folder).filePath(QLatin1String(OrvalisDesktopEntryFromBin)))
+        .isFile();
+}
+
 QString SettingsFilePath(const QString& executable_path) {
     const QFileInfo executable(executable_path);
-    const QString beside =
-        executable.absolutePath() + u'/' + executable.completeBaseName() + QStringLiteral(".ini");
+    const QString folder = executable.absolutePath();
+    const QString beside = folder + u'/' + executable.completeBaseName() + QStringLiteral(".ini");
     const QFileInfo file(beside);
     const QString config_home =
         UserConfigHome(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
-    return ChooseSettingsFile(beside, QFileInfo(executable.absolutePath()).isWritable(),
+    return ChooseSettingsFile(beside, IsInstalledProgram(folder), QFileInfo(folder).isWritable(),
                               file.exists() && file.isWritable(), config_home);
 }

@@ -58,14 +58,21 @@ private:
     std::unique_ptr<TIniFileData> FData;
 };
 
-// The settings file "<executable name>.ini": beside the executable when that folder is
-// writable or the file there exists and is writable, else in the user's configuration folder
-// ($XDG_CONFIG_HOME, else ~/.config) under "<executable name>/".
+// The settings file "<executable name>.ini": in the user's configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config) under "<executable name>/" when the program is installed
+// (IsInstalledProgram), else beside the executable when that folder is writable or the file
+// there exists and is writable, else in the configuration folder too.
 QString SettingsFilePath(const QString& executable_path);
 
-// The choice itself, for a file `beside_executable` and the user's `config_home` folder.
-QString ChooseSettingsFile(const QString& beside_executable, bool folder_writable,
+// The choice itself, for a file `beside_executable` and the user's `config_home` folder. An
+// installed program never writes beside itself, even where its folder is writable (root).
+QString ChooseSettingsFile(const QString& beside_executable, bool installed, bool folder_writable,
                            bool file_writable, const QString& config_home);
+
+// True when `executable_folder` lies in an installed layout: the program's desktop entry is
+// found where an installation puts it relative to the programs' folder
+// (bin/../share/applications). A build folder has none.
+bool IsInstalledProgram(const QString& executable_folder);
 
 // $XDG_CONFIG_HOME when it is an absolute path, else `home`/.config.
 QString UserConfigHome(const QString& xdg_config_home, const QString& home);

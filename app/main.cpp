@@ -2,7 +2,10 @@
 #include "app/MainUnit.h"
 #include "astro/NumberFormat.h"
 
+#include <OrvalisInstall.h>
+
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QScreen>
 
@@ -18,6 +21,10 @@ void CentreOnScreen(QWidget& window) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    // Lets the desktop match the window to its menu entry; the icon is the installed theme's
+    // (none when run from the build folder).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(OrvalisApplicationId));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(OrvalisApplicationId)));
     SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
     TMainForm form;
     CentreOnScreen(form);

@@ -3,6 +3,7 @@
 #include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
 #include "measure/Overlays.h"
+#include "measure/PreciseMeasurement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,9 @@ QImage AnnotatedPicture(const TPictureMeasurement& m) {
         DrawCentreCross(canvas,
                         {static_cast<int>(m.Box.center.x), static_cast<int>(m.Box.center.y)});
         DrawBoxOutline(canvas, m.Corners);
+    }
+    if (m.PreciseLimb) {
+        DrawFittedLimb(planet, *m.PreciseLimb); // after the box, as the window draws it
     }
     QImage shown = planet.copy();
     TCanvas canvas(shown);

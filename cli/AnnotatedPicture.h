@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // The picture as the window shows it right after opening it with "Auto calculation" ticked:
-// the centre cross and the box outline drawn into the picture, then the measuring line, the
+// the centre cross, the box outline and the fitted limb (when there is one) drawn into the
+// picture, then the measuring line, the
 // information block at the top-left corner and the markers "P1" and "P2". `m` must hold its
 // PlanetImage. Drawing text needs a QGuiApplication.
 QImage AnnotatedPicture(const TPictureMeasurement& m);

@@ -3,6 +3,7 @@
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 #include "cli/AnnotatedPicture.h"
+#include "cli/PreciseCli.h"
 #include "cli/ProcessTimeZone.h"
 
 #include <optional>
@@ -96,10 +97,14 @@ struct TFileResult {
     QString AnnotatedPath; // empty without --annotate
 };
 
-TFileResult MeasureFile(const TCliRequest& request, const QString& file, double ad_arcsec,
-                        const std::string& pixel_size, std::optional<TAnnotationNames>& names) {
-    TFileResult result{
-        MeasurePicture(file, ad_arcsec, pixel_size, request.ApertureText, names.has_value()), {}};
+TFileResult MeasureFile(const TCliRequest& request, const QString& file,
+                        const TReadoutReport& report, const std::string& pixel_size,
+                        std::optional<TAnnotationNames>& names) {
+    TFileResult result{MeasurePicture(file, report.Readout.ADArcSec, pixel_size,
+                                      request.ApertureText, names.has_value()),
+                       {}};
+    MeasurePrecisely(result.Measurement, file, report, pixel_size,
+                     WithUserSeparator(request.ApertureText));
     if (names) {
         result.AnnotatedPath = names->Next(file);
         WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
@@ -107,8 +112,9 @@ TFileResult MeasureFile(const TCliRequest& request, const QString& file, double 
     return result;
 }
 
-int MeasureFiles(const TCliRequest& request, double ad_arcsec, std::ostream& out, std::ostream& err,
-                 const TCliEnvironment& environment) {
+int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::ostream& out,
+                 std::ostream& err, const TCliEnvironment& environment) {
+    const double ad_arcsec = report.Readout.ADArcSec;
     const std::string pixel_size = WithUserSeparator(request.PixelSizeText);
     std::optional<TAnnotationNames> names;
     if (!request.AnnotateFolder.isEmpty()) {
@@ -120,11 +126,13 @@ int MeasureFiles(const TCliRequest& request, double ad_arcsec, std::ostream& out
         const QString& file = request.Files[i];
         progress.Show(i, file);
         try {
-            const TFileResult r = MeasureFile(request, file, ad_arcsec, pixel_size, names);
+            const TFileResult r = MeasureFile(request, file, report, pixel_size, names);
             progress.Clear();
+            QJsonObject json = MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath);
+            json.insert("precise", PreciseJson(r.Measurement));
             out << (request.Json
-                        ? JsonLine(MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath))
-                        : MeasurementText(file, r.Measurement))
+                        ? JsonLine(json)
+                        : MeasurementText(file, r.Measurement) + PreciseTextSuffix(r.Measurement))
                 << '\n'
                 << std::flush;
         } catch (const std::exception& failure) {
@@ -173,5 +181,5 @@ int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
         out << (request.Json ? JsonLine(ReadoutJson(report)) + '\n' : ReadoutText(report));
         return ExitSuccess;
     }
-    return MeasureFiles(request, report.Readout.ADArcSec, out, err, environment);
+    return MeasureFiles(request, report, out, err, environment);
 }

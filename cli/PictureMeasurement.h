@@ -1,13 +1,16 @@
 #pragma once
 
 #include "imaging/CvBox2D.h"
+#include "imaging/LimbModel.h"
 #include "measure/FocalLength.h"
 #include "measure/PixelPoint.h"
+#include "measure/PreciseFocalLength.h"
 
 #include <QImage>
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 
 // What opening a picture in the window with "Auto calculation" ticked finds and computes.
@@ -19,6 +22,9 @@ struct TPictureMeasurement {
     TPoint Point2;
     int DistancePx = 0;
     TCompositeFL FocalLength;
+    // The precise measurement beside it (cli/PreciseCli.h); empty when no limb fits.
+    std::optional<TLimbFit> PreciseLimb;
+    std::optional<TPreciseFocalLength> Precise;
 };
 
 // The window's opening steps for the picture at `path`: decode keeping channels and depth,

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "../support/QtTestApplication.h"
 
 #include "../measure/ReferenceReadouts.h"
 #include "app/TargetComboBox.h"
@@ -11,28 +12,8 @@
 
 namespace {
 
-// One QApplication for the whole test program, created when the tests run (not when they are
-// listed), on the offscreen platform unless told otherwise.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        FApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Orvalis"));
-    }
-    void TearDown() override { FApplication.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApplication;
-};
-
 [[maybe_unused]] const auto* const QtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new TQtTestApplication<QApplication>("app_tests"));
 
 } // namespace
 

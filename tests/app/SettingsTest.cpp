@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -103,21 +104,24 @@ TEST_F(MainFormTest, StoredTextThatIsNoNumberLosesNoOtherSetting) {
     EXPECT_TRUE(SettingsLines().contains("Latitude=12.5"));
 }
 
-TEST(SettingsFileLocation, BesideTheExecutableWhenWritable) {
+TEST(SettingsFileLocation, BesideTheExecutableWhenWritableAndNotInstalled) {
     struct Case {
-        bool FolderWritable, FileWritable;
+        bool Installed, FolderWritable, FileWritable;
         const char* Expected;
     };
+    const char* beside = "/opt/orvalis/bin/orvalis.ini";
+    const char* configured = "/home/ann/.config/orvalis/orvalis.ini";
     const Case cases[] = {
-        {true, false, "/opt/orvalis/bin/orvalis.ini"},
-        {false, true, "/opt/orvalis/bin/orvalis.ini"},
-        {true, true, "/opt/orvalis/bin/orvalis.ini"},
-        {false, false, "/home/ann/.config/orvalis/orvalis.ini"},
+        {false, true, false, beside},    {false, false, true, beside},
+        {false, true, true, beside},     {false, false, false, configured},
+        {true, true, true, configured},  {true, true, false, configured}, // root, /usr/bin
+        {true, false, true, configured}, {true, false, false, configured},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.FolderWritable << c.FileWritable);
-        EXPECT_EQ(ChooseSettingsFile("/opt/orvalis/bin/orvalis.ini", c.FolderWritable,
-                                     c.FileWritable, "/home/ann/.config"),
+        SCOPED_TRACE(testing::Message() << c.Installed << c.FolderWritable << c.FileWritable);
+        EXPECT_EQ(ChooseSettingsFile(beside, c.Installed, c.FolderWritable, c.FileWritable,
+                                     "/home/ann/.config")
+                      .toStdString(),
                   c.Expected);
     }
     EXPECT_EQ(UserConfigHome("/xdg", "/home/ann"), "/xdg");
@@ -129,6 +133,51 @@ TEST(SettingsFileLocation, SameNameAsTheExecutable) {
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_EQ(SettingsFilePath(folder.filePath("orvalis")), folder.filePath("orvalis.ini"));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (FHad) {
+            qputenv(FName, FOld);
+        } else {
+            qunsetenv(FName);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// A prefix laid out as an installation makes: bin/orvalis and the desktop entry under share.
+// Its bin folder is writable (as /usr/bin is for root), yet the settings go to the user's
+// configuration folder.
+TEST(SettingsFileLocation, InstalledProgramUsesTheConfigurationFolder) {
+    const QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QDir root(prefix.path());
+    ASSERT_TRUE(root.mkpath("bin") && root.mkpath("share/applications") && root.mkpath("config"));
+    const ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
+    const QString executable = root.filePath("bin/orvalis");
+    EXPECT_FALSE(IsInstalledProgram(root.filePath("bin")));
+    EXPECT_EQ(SettingsFilePath(executable).toStdString(),
+              root.filePath("bin/orvalis.ini").toStdString());
+
+    QFile entry(root.filePath("share/applications/org.example.orvalis.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(IsInstalledProgram(root.filePath("bin")));
+    EXPECT_EQ(SettingsFilePath(executable).toStdString(),
+              root.filePath("config/orvalis/orvalis.ini").toStdString());
 }
 
 TEST(IniFile, LongValuesAreCut) {

@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "../support/QtTestApplication.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -12,26 +13,8 @@ namespace {
 
 constexpr int RunTimeoutMs = 60000;
 
-// One QApplication for the whole test program (the window's tests need widgets), offscreen.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "cli_tests";
-        static char* argv[] = {name, nullptr};
-        FApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApplication.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApplication;
-};
-
 [[maybe_unused]] const auto* const QtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new TQtTestApplication<QApplication>("cli_tests"));
 
 } // namespace
 

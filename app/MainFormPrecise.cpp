@@ -1,0 +1,79 @@
+// The window's precise measurement: a small label above Label17 and the fitted limb in
+// orange, both beside the specified layout, which they never move or change.
+#include "app/MainUnit.h"
+#include "app/TargetComboBox.h"
+#include "astro/NumberFormat.h"
+#include "measure/PreciseMeasurement.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Label16
+constexpr int PreciseFontPixels = 11;
+const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
+
+double Number(const QLineEdit* edit) {
+    return double(StrToFloat(edit->text().toStdString()));
+}
+
+} // namespace
+
+void TMainForm::CreatePreciseControls() {
+    PreciseLabel = new QLabel(this);
+    PreciseLabel->setGeometry(PreciseLabelPlace);
+    PreciseLabel->setWordWrap(true);
+    PreciseLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = PreciseLabel->font();
+    font.setPixelSize(PreciseFontPixels);
+    PreciseLabel->setFont(font);
+    QPalette palette = PreciseLabel->palette();
+    palette.setColor(QPalette::WindowText, PreciseTextColour);
+    PreciseLabel->setPalette(palette);
+    PreciseLabel->hide();
+}
+
+void TMainForm::ShowPreciseMeasurement(const cv::Mat& decoded) {
+    FPreciseLimb.reset();
+    FPreciseTarget = -1;
+    try {
+        const int target = ComboBox1->ItemIndex();
+        const std::optional<TReadoutInstant> instant =
+            ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
+                           SpinEdit4->value(), SpinEdit5->value());
+        if (!decoded.empty() && target >= 0 && instant) {
+            FPreciseLimb = FitTargetLimb(decoded, target, PreciseEphemeris(target, *instant));
+            FPreciseTarget = target;
+        }
+    } catch (...) {
+        FPreciseLimb.reset(); // no precise result rather than a guess
+    }
+    if (FPreciseLimb) {
+        DrawFittedLimb(PlanetImage, *FPreciseLimb);
+    }
+    UpdatePreciseLabel();
+}
+
+void TMainForm::UpdatePreciseLabel() {
+    std::optional<TPreciseFocalLength> result;
+    try {
+        const int target = ComboBox1->ItemIndex();
+        const std::optional<TReadoutInstant> instant =
+            ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
+                           SpinEdit4->value(), SpinEdit5->value());
+        if (FPreciseLimb && target == FPreciseTarget && instant) {
+            result = PreciseResult(*FPreciseLimb, target, PreciseEphemeris(target, *instant),
+                                   Number(Edit1), Number(Edit6));
+        }
+    } catch (...) {
+        result.reset();
+    }
+    if (result) {
+        PreciseLabel->setText(QString::fromStdString(PreciseFocalLengthText(*result)));
+        PreciseLabel->show();
+    } else {
+        PreciseLabel->hide();
+    }
+}

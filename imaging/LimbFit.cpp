@@ -1,0 +1,280 @@
+#include "imaging/LimbFit.h"
+
+#include "imaging/EdgeModel.h"
+#include "imaging/EllipseFit.h"
+#include "imaging/LimbRaySets.h"
+#include "imaging/LimbRays.h"
+#include "imaging/LimbSeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double DegreesToRadians = Pi / 180.0;
+constexpr double SlopeHalfBase_px = 1.0;
+constexpr double OuterEdgeShare = 0.5; // of the steepest fall, for the rings' outer edge
+constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
+constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
+constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
+// Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
+// itself (the limb model is only near the real limb's shape: a bright rim or bands at the
+// limb move its edge by a fraction of sigma), and a floor for the pixel grid.
+constexpr double CorrectionShare = 0.2;
+constexpr double BlurShare = 0.04;
+constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
+constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
+constexpr double FloorError_px = 0.01;
+constexpr double StrayShare = 0.25;   // of the coarse outline's radius
+constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
+
+struct TLimbPoints {
+    std::vector<TPoint2> Points;
+    std::vector<TRay> Rays;
+    std::vector<double> Strengths;
+    std::vector<TPoint2> Silent; // directions of rays in the frame that found no edge
+};
+
+// The edge on each ray: outermost strong fall for the rings, steepest fall otherwise. With
+// `truncate`, rays that leave the frame are searched up to its edge.
+TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays,
+                      const TLimbModel& model, double minimumStrength, bool truncate) {
+    TLimbPoints found;
+    const bool outermost = model.Outline == TLimbOutline::Rings;
+    for (const TRay& ray : rays) {
+        const TProfileLine line = LineOf(ray);
+        const auto profile = SampleProfile(sampler, line, truncate);
+        if (!profile) {
+            continue;
+        }
+        const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost,
+                                          OuterEdgeShare, minimumStrength);
+        const double end = line.Start + double(profile->size()) * line.Step;
+        if (!edge) {
+            found.Silent.push_back(ray.Dir);
+        } else if (edge->Offset < end - 2 * SlopeHalfBase_px) {
+            found.Points.push_back(
+                {ray.Base.X + edge->Offset * ray.Dir.X, ray.Base.Y + edge->Offset * ray.Dir.Y});
+            found.Rays.push_back(ray);
+            found.Strengths.push_back(edge->Strength);
+        }
+    }
+    return found;
+}
+
+// The direction of the Sun as the picture shows it: the first harmonic of the limb's edge
+// strength around the centre (the dark limb has weak or no edges), about its mean so that
+// rays lost at the frame's edge do not pull it.
+double SunAngle(const TLimbPoints& limb, const TEllipse& e) {
+    const double count = double(limb.Strengths.size() + limb.Silent.size());
+    double mean = 0;
+    for (double strength : limb.Strengths) {
+        mean += strength / count;
+    }
+    double sx = 0, sy = 0;
+    for (std::size_t k = 0; k < limb.Points.size(); ++k) {
+        const double a = std::atan2(limb.Points[k].Y - e.CenterY, limb.Points[k].X - e.CenterX);
+        sx += (limb.Strengths[k] - mean) * std::cos(a);
+        sy += (limb.Strengths[k] - mean) * std::sin(a);
+    }
+    for (const TPoint2& dir : limb.Silent) {
+        sx -= mean * dir.X;
+        sy -= mean * dir.Y;
+    }
+    return std::atan2(sy, sx);
+}
+
+// A flattened globe and the rings' outline turn freely; Saturn's globe, seen only in short
+// stretches between the rings, keeps the rings' orientation.
+bool FitsAngle(const TLimbModel& model) {
+    if (model.Outline == TLimbOutline::Rings) {
+        return true;
+    }
+    return model.AxisRatio < 1 && model.RingOuterRatio <= 0;
+}
+
+bool FitPoints(const TLimbPoints& limb, const TEllipse& start, const TLimbModel& model,
+               TEllipseFit& fit) {
+    return FitEllipseRobust(limb.Points, start, FitsAngle(model), fit);
+}
+
+TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
+                           double sunAngle) {
+    TLimbPoints kept;
+    for (std::size_t k = 0; k < limb.Points.size(); ++k) {
+        const TPoint2 dir{limb.Points[k].X - e.CenterX, limb.Points[k].Y - e.CenterY};
+        if (OnBrightLimb(model, sunAngle, dir, e.SemiMajor, 0)) {
+            kept.Points.push_back(limb.Points[k]);
+            kept.Rays.push_back(limb.Rays[k]);
+            kept.Strengths.push_back(limb.Strengths[k]);
+        }
+    }
+    return kept;
+}
+
+// Profiles of the inliers across the fitted outline, sample i at offset -reach + i * step
+// from the outline point along the ray.
+struct TOutlineProfiles {
+    std::vector<std::vector<double>> Profiles;
+    std::vector<TRay> Rays; // Base on the outline, Start = -reach
+};
+
+TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& limb,
+                                const TEllipseFit& fit, double inward, double reach) {
+    TOutlineProfiles found;
+    for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
+        if (!fit.Inlier[k]) {
+            continue;
+        }
+        TRay ray = limb.Rays[k];
+        const double inside = EllipseDistance(fit.Ellipse, limb.Points[k].X, limb.Points[k].Y);
+        ray.Base = {limb.Points[k].X - inside * ray.Dir.X, limb.Points[k].Y - inside * ray.Dir.Y};
+        ray.Start = -inward;
+        ray.Count = int((inward + reach) / SampleStep_px) + 1;
+        if (auto profile = SampleProfile(sampler, LineOf(ray))) {
+            found.Profiles.push_back(std::move(*profile));
+            found.Rays.push_back(ray);
+        }
+    }
+    return found;
+}
+
+// The limb on each profile from the limb model at the common blur, moved out by the
+// curvature shift sigma^2 / 2 R that a straight-edge model leaves. Profiles the model fits
+// far worse than most (a moon, a ring or a speck beside the limb) are dropped.
+TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach) {
+    const double search = std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px);
+    const TEdgeOffsetFitter fitter(sigma, reach);
+    std::vector<std::optional<TEdgeOffset>> offsets;
+    std::vector<double> misfits;
+    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+        offsets.push_back(fitter.Fit(across.Profiles[k], across.Rays[k].Start, SampleStep_px,
+                                     std::max(search, SampleStep_px)));
+        if (offsets.back()) {
+            misfits.push_back(offsets.back()->Misfit);
+        }
+    }
+    TLimbPoints limb;
+    if (misfits.empty()) {
+        return limb;
+    }
+    std::nth_element(misfits.begin(), misfits.begin() + misfits.size() / 2, misfits.end());
+    const double worst = MisfitFactor * misfits[misfits.size() / 2];
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        if (!offsets[k] || offsets[k]->Misfit > worst) {
+            continue;
+        }
+        const TRay& ray = across.Rays[k];
+        const double shift =
+            offsets[k]->Offset_px + sigma * sigma / (2 * std::max(ray.Curvature, sigma));
+        limb.Points.push_back({ray.Base.X + shift * ray.Dir.X, ray.Base.Y + shift * ray.Dir.Y});
+        limb.Rays.push_back(ray);
+        limb.Strengths.push_back(0);
+    }
+    return limb;
+}
+
+TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor, double doubt) {
+    const TEllipse& e = fit.Ellipse;
+    const double spacing = Perimeter(e) / RayCount(Perimeter(e));
+    const double correlation = 2 * std::hypot(sigma, SlopeHalfBase_px);
+    const double inflation = std::max(1.0, correlation / spacing);
+    const double correction = e.SemiMajor - firstSemiMajor;
+    const double variance = fit.SemiMajorVariance * inflation +
+                            std::pow(CorrectionShare * correction, 2) + doubt * doubt +
+                            std::pow(FloorError_px + BlurShare * sigma, 2);
+    TLimbFit result;
+    result.Diameter_px = 2 * e.SemiMajor;
+    result.DiameterError_px = 2 * std::sqrt(variance);
+    result.CenterX = e.CenterX;
+    result.CenterY = e.CenterY;
+    const double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
+    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
+    result.AxisRatio = e.AxisRatio;
+    result.PointsUsed = fit.InlierCount;
+    result.Residual_px = fit.Rms;
+    result.BlurSigma_px = sigma;
+    result.BlurCorrection_px = 2 * correction;
+    return result;
+}
+
+// A fit that strayed far from the coarse outline has followed something else: no result
+// rather than a guess.
+bool Plausible(const TEllipse& fitted, const TEllipse& start) {
+    return std::abs(fitted.SemiMajor / start.SemiMajor - 1) < StrayShare;
+}
+
+// Rings nearly edge-on, or small against the blur, show no sides to fit: their narrow ends
+// alone cannot be told from the blur. Their semi-minor axis must exceed the profiled reach.
+bool RingsResolved(const TLimbModel& model, const TEllipse& rings, double reach) {
+    return model.Outline != TLimbOutline::Rings || rings.SemiMajor * rings.AxisRatio > reach;
+}
+
+TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
+    double radius = seed.Radius;
+    if (model.Outline == TLimbOutline::Globe && model.RingOuterRatio > 0 &&
+        seed.Elongation > RingsElongation) {
+        radius /= model.RingOuterRatio;
+    }
+    return {seed.CenterX, seed.CenterY, radius, seed.Angle_rad,
+            std::clamp(model.AxisRatio, 1e-3, 1.0)};
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model) {
+    const auto seed = FindLimbSeed(picture);
+    if (!seed) {
+        return std::nullopt;
+    }
+    const TLumaSampler sampler(picture);
+    const TEllipse start = StartEllipse(*seed, model);
+    const double weakest = WeakEdgeShare * seed->Contrast;
+    TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
+    TEllipseFit fit;
+    if (!FitPoints(limb, start, model, fit)) {
+        return std::nullopt;
+    }
+    const double sunAngle = SunAngle(limb, fit.Ellipse);
+    if (BrightLimbOnly(model)) {
+        limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
+        if (!FitPoints(limb, fit.Ellipse, model, fit)) {
+            return std::nullopt;
+        }
+    }
+    const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
+                                         SeedWindowMin_px, 4 * SeedWindowMin_px);
+    const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
+    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
+    const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
+    if (!RingsResolved(model, fit.Ellipse, reach)) {
+        return std::nullopt;
+    }
+    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
+    if (!FitPoints(limb, fit.Ellipse, model, fit)) {
+        return std::nullopt;
+    }
+    // On a small disk the near-limb shape of the model holds over a part of the radius only.
+    const double inward = std::min(
+        reach, InwardShare * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio + ReachMargin_px);
+    const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px);
+    if (!edge || !Plausible(fit.Ellipse, start)) {
+        return std::nullopt;
+    }
+    const double steepestSemiMajor = fit.Ellipse.SemiMajor;
+    const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
+        return std::nullopt;
+    }
+    // A dark limb left in the fit lies up to a (1 - cos i) inside: half of it as a doubt.
+    const double darkLimb =
+        BrightLimbOnly(model) || model.Outline == TLimbOutline::Rings
+            ? 0.0
+            : 0.5 * fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    return Result(fit, edge->Sigma_px, steepestSemiMajor, darkLimb);
+}

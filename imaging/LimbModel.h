@@ -1,0 +1,38 @@
+#pragma once
+
+// The limb fit's description of a body and its result, without OpenCV, for the layers above.
+
+// What the picture is expected to show: the outline to fit and what may hide parts of it.
+enum class TLimbOutline {
+    Globe, // the body's limb: its equator is the diameter
+    Rings, // the outer edge of Saturn's rings: the ring diameter
+};
+
+struct TLimbModel {
+    TLimbOutline Outline = TLimbOutline::Globe;
+    // Minor over major axis of the outline as seen: 1 - apparent flattening for a globe (1 for
+    // a round body), |sin B| for the rings (B: their opening towards the observer).
+    double AxisRatio = 1;
+    // Sun-body-observer. Beyond 0.5 degrees a globe without rings is fitted on its bright limb
+    // and where its terminator lies within 0.05 px of the dark limb.
+    double PhaseAngle_deg = 0;
+    // Saturn's globe: limb stretches crossed by the rings are skipped. Radii in equatorial
+    // radii of the globe; 0 when the body has no rings.
+    double RingOuterRatio = 0;
+    double RingInnerRatio = 0;
+    double RingAxisRatio = 0; // |sin B|
+};
+
+// The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.
+struct TLimbFit {
+    double Diameter_px = 0;      // equatorial (or ring) diameter, corrected for the blur
+    double DiameterError_px = 0; // one standard error
+    double CenterX = 0;
+    double CenterY = 0;
+    double Angle_deg = 0;         // from the x axis to the major axis, -90 < angle <= 90
+    double AxisRatio = 1;         // minor over major, as given
+    int PointsUsed = 0;           // limb points left after the outliers were dropped
+    double Residual_px = 0;       // their rms distance from the fitted outline
+    double BlurSigma_px = 0;      // the Gaussian blur found at the limb
+    double BlurCorrection_px = 0; // added to the diameter for the blur and limb darkening
+};

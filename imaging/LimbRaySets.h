@@ -1,0 +1,47 @@
+#pragma once
+
+#include "imaging/EllipseFit.h"
+#include "imaging/LimbModel.h"
+#include "imaging/LimbRays.h"
+
+#include <vector>
+
+// The rays along which the limb fit looks for the limb, and which of them it keeps: off the
+// frame's edge, off Saturn's rings and globe, on the bright limb of a body in phase.
+
+// Shared by the ray sets and the limb fit.
+inline constexpr double SampleStep_px = 0.25;  // along every profile
+inline constexpr double ReachMargin_px = 2;    // beyond the blur's reach
+inline constexpr double SeedWindowMin_px = 6;  // the shortest search on a seed ray
+inline constexpr double RingsElongation = 1.5; // a seed this elongated includes the rings
+
+// One sampling ray.
+struct TRay {
+    TPoint2 Base; // the ray's origin on the outline (normals) or the centre (seed rays)
+    TPoint2 Dir;  // unit, outward
+    double Start = 0;
+    int Count = 0;
+    double Curvature = 0; // radius of curvature of the outline there, pixels (0: unknown)
+};
+
+TProfileLine LineOf(const TRay& ray);
+// Rays for an outline of this perimeter: one every 2 px, 64 to 720.
+int RayCount(double perimeter_px);
+double Perimeter(const TEllipse& e);
+
+// Only a bare globe in phase is fitted on its bright limb alone.
+bool BrightLimbOnly(const TLimbModel& model);
+// Is the outline point at direction `dir` (from the centre) on the usable limb of a body in
+// phase: the bright limb clear of the terminator's ends, or a dark limb whose terminator lies
+// within 0.05 px of it? Past quadrature the lit crescent must be wider than 2 x reach.
+bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
+                  double reach);
+
+// Rays from the seed ellipse's centre across its outline (+-a quarter of its radius), or for
+// the rings along its normals off the globe; those crossing Saturn's rings are left out.
+std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model);
+// Normals of `e`, spaced evenly in eccentric anomaly, profiled over +-reach; left out where
+// the outline bends tighter than the reach, near the rings or the globe (for the rings'
+// outline), or off the usable limb of a body in phase.
+std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double sunAngle,
+                             double reach);

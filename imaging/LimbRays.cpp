@@ -1,0 +1,110 @@
+#include "imaging/LimbRays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// ITU-R BT.601 luma weights in the picture's blue, green, red order.
+constexpr double LumaBlue = 0.114;
+constexpr double LumaGreen = 0.587;
+constexpr double LumaRed = 0.299;
+
+template <typename Sample> double LumaAt(const cv::Mat& picture, int channels, int x, int y) {
+    const Sample* p = picture.ptr<Sample>(y) + static_cast<std::ptrdiff_t>(x) * channels;
+    if (channels < 3) {
+        return double(p[0]);
+    }
+    return LumaBlue * double(p[0]) + LumaGreen * double(p[1]) + LumaRed * double(p[2]);
+}
+
+} // namespace
+
+TLumaSampler::TLumaSampler(const cv::Mat& picture) : FPicture(picture) {
+    FChannels = picture.channels();
+}
+
+double TLumaSampler::Pixel(int x, int y) const {
+    switch (FPicture.depth()) {
+    case CV_8U:
+        return LumaAt<std::uint8_t>(FPicture, FChannels, x, y);
+    case CV_16U:
+        return LumaAt<std::uint16_t>(FPicture, FChannels, x, y);
+    case CV_32F:
+        return LumaAt<float>(FPicture, FChannels, x, y);
+    default:
+        return LumaAt<double>(FPicture, FChannels, x, y);
+    }
+}
+
+double TLumaSampler::At(double x, double y) const {
+    if (!(x >= 0 && y >= 0 && x <= FPicture.cols - 1 && y <= FPicture.rows - 1)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const int x0 = std::min(int(x), FPicture.cols - 2 < 0 ? 0 : FPicture.cols - 2);
+    const int y0 = std::min(int(y), FPicture.rows - 2 < 0 ? 0 : FPicture.rows - 2);
+    const int x1 = std::min(x0 + 1, FPicture.cols - 1);
+    const int y1 = std::min(y0 + 1, FPicture.rows - 1);
+    const double fx = x - x0;
+    const double fy = y - y0;
+    const double top = Pixel(x0, y0) * (1 - fx) + Pixel(x1, y0) * fx;
+    const double bottom = Pixel(x0, y1) * (1 - fx) + Pixel(x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,
+                                                 const TProfileLine& line, bool truncate) {
+    std::vector<double> profile(static_cast<std::size_t>(std::max(line.Count, 0)));
+    for (int i = 0; i < line.Count; ++i) {
+        const double s = line.Start + i * line.Step;
+        const double value = sampler.At(line.BaseX + s * line.DirX, line.BaseY + s * line.DirY);
+        if (std::isnan(value)) {
+            if (!truncate || 2 * i < line.Count) {
+                return std::nullopt;
+            }
+            profile.resize(static_cast<std::size_t>(i));
+            break;
+        }
+        profile[static_cast<std::size_t>(i)] = value;
+    }
+    return profile;
+}
+
+std::optional<TFallingEdge> FindFallingEdge(const std::vector<double>& profile,
+                                            const TProfileLine& line, double halfBase_px,
+                                            bool outermost, double relativeStrength,
+                                            double minimumStrength) {
+    const int m = std::max(1, int(std::lround(halfBase_px / line.Step)));
+    const int n = int(profile.size());
+    if (n < 2 * m + 3) {
+        return std::nullopt;
+    }
+    std::vector<double> fall(static_cast<std::size_t>(n), 0.0);
+    for (int i = m; i < n - m; ++i) {
+        fall[i] = (profile[i - m] - profile[i + m]) / (2.0 * m * line.Step);
+    }
+    int best = -1;
+    for (int i = m + 1; i < n - m - 1; ++i) {
+        if (fall[i] >= fall[i - 1] && fall[i] > fall[i + 1] && (best < 0 || fall[i] > fall[best])) {
+            best = i;
+        }
+    }
+    if (best < 0 || fall[best] <= minimumStrength) {
+        return std::nullopt;
+    }
+    if (outermost) {
+        for (int i = n - m - 2; i > best; --i) {
+            if (fall[i] >= fall[i - 1] && fall[i] > fall[i + 1] &&
+                fall[i] >= relativeStrength * fall[best]) {
+                best = i;
+                break;
+            }
+        }
+    }
+    const double left = fall[best - 1], centre = fall[best], right = fall[best + 1];
+    const double curvature = left - 2 * centre + right;
+    const double shift = curvature < 0 ? 0.5 * (left - right) / curvature : 0.0;
+    return TFallingEdge{line.Start + (best + shift) * line.Step, centre};
+}

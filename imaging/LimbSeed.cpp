@@ -1,0 +1,88 @@
+#include "imaging/LimbSeed.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int CoarseSide_px = 1000;
+constexpr double SkyPercentile = 0.02;
+constexpr double HighlightPercentile = 0.998;
+constexpr double ThresholdShare = 0.25;
+constexpr double MinimumArea_px = 12; // on the reduced copy
+
+cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {
+    cv::Mat reduced = picture;
+    if (factor > 1) {
+        cv::resize(picture, reduced, cv::Size(picture.cols / factor, picture.rows / factor), 0, 0,
+                   cv::INTER_AREA);
+    }
+    cv::Mat grey;
+    if (reduced.channels() == 3) {
+        cv::cvtColor(reduced, grey, cv::COLOR_BGR2GRAY);
+    } else if (reduced.channels() == 4) {
+        cv::cvtColor(reduced, grey, cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = reduced;
+    }
+    cv::Mat result;
+    grey.convertTo(result, CV_32F);
+    return result;
+}
+
+double Percentile(const cv::Mat& grey, double share) {
+    std::vector<float> values(grey.begin<float>(), grey.end<float>());
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(share * (values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+} // namespace
+
+std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
+    if (picture.empty() || picture.channels() == 2 || picture.channels() > 4) {
+        return std::nullopt;
+    }
+    const int factor =
+        std::max(1, int(std::ceil(double(std::max(picture.cols, picture.rows)) / CoarseSide_px)));
+    const cv::Mat grey = ReducedGrey(picture, factor);
+    const double sky = Percentile(grey, SkyPercentile);
+    const double highlights = Percentile(grey, HighlightPercentile);
+    if (!(highlights > sky)) {
+        return std::nullopt;
+    }
+    cv::Mat mask;
+    cv::threshold(grey, mask, sky + ThresholdShare * (highlights - sky), 255, cv::THRESH_BINARY);
+    mask.convertTo(mask, CV_8U);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    const auto largest =
+        std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+            return cv::contourArea(a) < cv::contourArea(b);
+        });
+    if (largest == contours.end() || cv::contourArea(*largest) < MinimumArea_px) {
+        return std::nullopt;
+    }
+    std::vector<cv::Point2f> outline;
+    for (const cv::Point& p : *largest) {
+        // Centre of a reduced pixel in the full picture's pixel coordinates.
+        outline.emplace_back(float((p.x + 0.5) * factor - 0.5), float((p.y + 0.5) * factor - 0.5));
+    }
+    TLimbSeed seed;
+    cv::Point2f centre;
+    float radius = 0;
+    cv::minEnclosingCircle(outline, centre, radius);
+    seed.CenterX = centre.x;
+    seed.CenterY = centre.y;
+    seed.Radius = radius + 0.5 * factor;
+    const cv::Moments m = cv::moments(outline);
+    seed.Angle_rad = 0.5 * std::atan2(2 * m.mu11, m.mu20 - m.mu02);
+    const cv::RotatedRect box = cv::minAreaRect(outline);
+    const double shortSide = std::max(1.0f, std::min(box.size.width, box.size.height));
+    seed.Elongation = std::max(box.size.width, box.size.height) / shortSide;
+    seed.Contrast = highlights - sky;
+    return seed;
+}

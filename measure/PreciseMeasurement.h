@@ -1,0 +1,40 @@
+#pragma once
+
+#include "imaging/LimbModel.h"
+#include "measure/PreciseFocalLength.h"
+#include "measure/Readout.h"
+
+#include <QImage>
+#include <opencv2/core/mat.hpp>
+
+#include <optional>
+
+// The precise measurement of one opened picture, beside the window's own: the ephemeris the
+// limb fit needs, the fit on the decoded picture, the focal length, and the fitted limb drawn.
+
+// What the fit needs of the ephemeris at the readout's instant, for one target.
+struct TPreciseEphemeris {
+    double ReadoutDiameter_arcsec = 0; // the readout's diameter, unrounded
+    double PhaseAngle_deg = 0;         // of the physical ephemeris; 0 for the Sun
+    double RingTilt_deg = 0; // Saturn's ring opening B (sign as the magnitude's term); else 0
+};
+
+// The diameter of Targets()[target_index] (readout's body model), the phase angle of the
+// physical ephemeris and, for Saturn, the rings' opening from the body model's geocentric
+// position and the ring plane of its magnitude (inclination 28.06 degrees, node 169.51 +
+// 0.0000382 day). Throws what the body model throws; OrvalisError for a target out of range.
+TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant);
+
+// The limb of the target fitted in the decoded picture (own depth); nullopt when none fits.
+std::optional<TLimbFit> FitTargetLimb(const cv::Mat& decoded, int target_index,
+                                      const TPreciseEphemeris& ephemeris);
+
+// The precise focal length from a fit of target `target_index`, with the pixel size in
+// micrometres and the aperture in millimetres; nullopt for values that are not positive.
+std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int target_index,
+                                                 const TPreciseEphemeris& ephemeris,
+                                                 double pixelSize_um, double aperture_mm);
+
+// The fitted outline drawn into `picture` in orange (255, 128, 0), one pixel wide,
+// antialiased: a colour none of the window's own overlays uses.
+void DrawFittedLimb(QImage& picture, const TLimbFit& fit);

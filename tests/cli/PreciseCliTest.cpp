@@ -1,0 +1,111 @@
+#include "CliProcess.h"
+
+#include "cli/CliRun.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+const QStringList JupiterOptions{"--target",         "jupiter", "--time",
+                                 "2015-03-01T09:00", "--tz",    "Asia/Seoul"};
+// Jupiter's unrounded diameter at that instant, 44.60" to the tenth the window shows: the
+// precise focal length is checked against the true diameter to 0.3 %, far wider than the
+// 0.005 % that the readout's rounding could shift it by.
+constexpr double JupiterArcsecShown = 44.6;
+constexpr double PixelSize_mm = 0.00375;
+constexpr double ArcsecPerRadian = 206264.806;
+
+TSynthScene Jupiter() {
+    TSynthScene s;
+    s.Width = 260;
+    s.Height = 200;
+    s.CenterX = 131.4;
+    s.CenterY = 97.8;
+    s.EquatorialRadius = 60;
+    s.Flattening = 1 - 66854.0 / 71492.0;
+    s.EquatorAngle_deg = -20;
+    s.SunDirection_deg = -20;
+    s.Law = TLimbLaw::Atmosphere;
+    s.LimbCoefficient = 0.5;
+    s.BlurSigma = 1.0;
+    s.Depth = 16;
+    s.Channels = 3;
+    return s;
+}
+
+class PreciseCli : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const cv::Mat& picture) const {
+        const QString path = Folder.filePath(name);
+        EXPECT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), picture));
+        return path;
+    }
+    QTemporaryDir Folder;
+};
+
+TEST_F(PreciseCli, JsonAndTextCarryThePreciseResult) {
+    const TSynthScene scene = Jupiter();
+    const QString file = Write("jupiter.png", RenderSyntheticPlanet(scene));
+    const TCliResult json = RunCli(QStringList{"measure", file} + JupiterOptions << "--json");
+    ASSERT_EQ(json.Status, ExitSuccess) << json.Err.toStdString();
+    ASSERT_EQ(json.JsonLines().size(), 1u);
+    const QJsonObject precise = json.JsonLines()[0]["precise"].toObject();
+    ASSERT_FALSE(precise.isEmpty()) << json.Out.toStdString();
+    const double truth =
+        TrueDiameter(scene, false) * PixelSize_mm * ArcsecPerRadian / JupiterArcsecShown;
+    EXPECT_NEAR(precise["focal_length_mm"].toDouble(), truth, 0.003 * truth);
+    EXPECT_GT(precise["focal_length_error_mm"].toDouble(), 0);
+    const QJsonObject limb = precise["limb"].toObject();
+    EXPECT_NEAR(limb["diameter_px"].toDouble(), 120, 0.3);
+    EXPECT_NEAR(limb["center"].toArray()[0].toDouble(), scene.CenterX, 0.1);
+    EXPECT_NEAR(limb["angle_deg"].toDouble(), scene.EquatorAngle_deg, 1.0);
+
+    const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
+    ASSERT_EQ(text.Status, ExitSuccess) << text.Err.toStdString();
+    const QString expected = QStringLiteral("  precise FL = %1 \u00b1 %2 mm")
+                                 .arg(std::lround(precise["focal_length_mm"].toDouble()))
+                                 .arg(std::lround(precise["focal_length_error_mm"].toDouble()));
+    EXPECT_TRUE(text.Out.contains(expected)) << text.Out.toStdString();
+}
+
+// A flat white ellipse of another shape than Jupiter's limb gives the window's result and no
+// precise one, rather than a guess.
+TEST_F(PreciseCli, NoPreciseResultWhereNoLimbFits) {
+    cv::Mat picture(200, 240, CV_8UC3, cv::Scalar::all(0));
+    cv::ellipse(picture, {120, 100}, {80, 40}, 30, 0, 360, cv::Scalar::all(255), cv::FILLED);
+    const QString file = Write("flat.png", picture);
+    const TCliResult json = RunCli(QStringList{"measure", file} + JupiterOptions << "--json");
+    ASSERT_EQ(json.Status, ExitSuccess) << json.Err.toStdString();
+    EXPECT_TRUE(json.JsonLines()[0]["precise"].isNull());
+    const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
+    EXPECT_FALSE(text.Out.contains("precise")) << text.Out.toStdString();
+}
+
+TEST_F(PreciseCli, AnnotatedPictureShowsTheFittedLimb) {
+    const TSynthScene scene = Jupiter();
+    const QString file = Write("jupiter.png", RenderSyntheticPlanet(scene));
+    const TCliResult run = RunCli(QStringList{"measure", file} + JupiterOptions
+                                  << "--annotate" << Folder.filePath("out"));
+    ASSERT_EQ(run.Status, ExitSuccess) << run.Err.toStdString();
+    const QImage annotated(Folder.filePath("out/jupiter-annotated.png"));
+    ASSERT_FALSE(annotated.isNull());
+    // The pole (a quarter turn from the equator) lies on the limb, clear of every other mark.
+    const double pole = (-20 + 90) * 3.14159265358979 / 180;
+    const double b = 60 * (1 - scene.Flattening);
+    const QColor c = annotated.pixelColor(int(std::lround(scene.CenterX + b * std::cos(pole))),
+                                          int(std::lround(scene.CenterY + b * std::sin(pole))));
+    EXPECT_GT(c.red(), c.blue() + 60) << c.name().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "imaging/LimbFit.h"
+#include "imaging/EllipseFit.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Rendered pictures of known diameter, small enough for CI. The bound is the precise
+// method's goal for disks of 30 px and more: at most 1 % off, and the truth within 3 of the
+// reported standard errors.
+struct TLimbCase {
+    std::string Name;
+    TSynthScene Scene;
+    TLimbModel Model;
+    bool Rings = false;
+};
+
+void PrintTo(const TLimbCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+constexpr double GoalMaxError = 0.01;
+constexpr double CoverageSigmas = 3;
+
+TSynthScene Scene(double radius, double blur, int depth, int channels) {
+    TSynthScene s;
+    s.Width = s.Height = int(2.6 * radius + 40);
+    s.CenterX = s.Width / 2.0 + 0.37;
+    s.CenterY = s.Height / 2.0 - 0.21;
+    s.EquatorialRadius = radius;
+    s.BlurSigma = blur;
+    s.Depth = depth;
+    s.Channels = channels;
+    s.SkyGradientX = 2e-5;
+    return s;
+}
+
+std::vector<TLimbCase> Cases() {
+    std::vector<TLimbCase> cases;
+    TLimbCase sun{"SunLinearDarkening8bit", Scene(40, 1.5, 8, 1), {}};
+    sun.Scene.Law = TLimbLaw::Linear;
+    cases.push_back(sun);
+
+    TLimbCase mars{"MarsGibbous16bitColour", Scene(30, 2.0, 16, 3), {}};
+    mars.Scene.Peak = 0.3;
+    mars.Scene.PhaseAngle_deg = mars.Model.PhaseAngle_deg = 35;
+    mars.Scene.SunDirection_deg = 140;
+    cases.push_back(mars);
+
+    TLimbCase venus{"VenusCrescent", Scene(45, 1.2, 8, 3), {}};
+    venus.Scene.LimbCoefficient = 0.7;
+    venus.Scene.PhaseAngle_deg = venus.Model.PhaseAngle_deg = 115;
+    venus.Scene.SunDirection_deg = -60;
+    cases.push_back(venus);
+
+    TLimbCase jupiter{"JupiterFlattenedBandsMoon", Scene(40, 1.8, 8, 3), {}};
+    jupiter.Scene.Flattening = 0.0649;
+    jupiter.Scene.EquatorAngle_deg = 25;
+    jupiter.Scene.SunDirection_deg = 25;
+    jupiter.Scene.PhaseAngle_deg = jupiter.Model.PhaseAngle_deg = 8;
+    jupiter.Scene.Law = TLimbLaw::Atmosphere;
+    jupiter.Scene.LimbCoefficient = 0.5;
+    jupiter.Scene.BandContrast = 0.1;
+    jupiter.Scene.Moons.push_back({jupiter.Scene.CenterX + 47, jupiter.Scene.CenterY + 4, 2, 0.6});
+    jupiter.Model.AxisRatio = 1 - 0.0649;
+    cases.push_back(jupiter);
+
+    const double tilt = 12 * std::numbers::pi / 180;
+    const double q = std::hypot(0.902 * std::cos(tilt), std::sin(tilt));
+    TLimbCase saturn{"SaturnGlobeBehindRings", Scene(25, 1.0, 16, 1), {}};
+    saturn.Scene.Width = saturn.Scene.Height = 150;
+    saturn.Scene.CenterX = saturn.Scene.CenterY = 75.3;
+    saturn.Scene.Rings = true;
+    saturn.Scene.RingTilt_deg = 12;
+    saturn.Scene.Flattening = 1 - q;
+    saturn.Scene.EquatorAngle_deg = -15;
+    saturn.Scene.Law = TLimbLaw::Atmosphere;
+    saturn.Scene.LimbCoefficient = 0.5;
+    saturn.Model.AxisRatio = q;
+    saturn.Model.RingOuterRatio = 2.2694;
+    saturn.Model.RingInnerRatio = 1.2388;
+    saturn.Model.RingAxisRatio = std::sin(tilt);
+    cases.push_back(saturn);
+    return cases;
+}
+
+class LimbFitGoal : public testing::TestWithParam<TLimbCase> {};
+
+TEST_P(LimbFitGoal, DiameterWithinGoalAndReportedError) {
+    const TLimbCase& c = GetParam();
+    const double truth = TrueDiameter(c.Scene, c.Rings);
+    const auto fit = FitLimb(RenderSyntheticPlanet(c.Scene), c.Model);
+    ASSERT_TRUE(fit.has_value()) << c.Name;
+    const double error = fit->Diameter_px - truth;
+    EXPECT_LE(std::abs(error), GoalMaxError * truth)
+        << c.Name << ": fitted " << fit->Diameter_px << " px, true " << truth << " px";
+    EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
+        << c.Name << ": off by " << error << " px, reported +-" << fit->DiameterError_px;
+    EXPECT_GT(fit->PointsUsed, 8) << c.Name;
+    EXPECT_NEAR(fit->BlurSigma_px, c.Scene.BlurSigma, 0.5) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, LimbFitGoal, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(LimbFit, FindsNothingInAnEmptyOrFlatPicture) {
+    EXPECT_FALSE(FitLimb(cv::Mat(), {}).has_value());
+    EXPECT_FALSE(FitLimb(cv::Mat(80, 80, CV_8UC3, cv::Scalar(0, 0, 0)), {}).has_value());
+    EXPECT_FALSE(FitLimb(cv::Mat(80, 80, CV_16UC1, cv::Scalar(3000)), {}).has_value());
+}
+
+// A dim 16-bit picture, whose 8-bit working image would be nearly black, is measured at its
+// own depth.
+TEST(LimbFit, MeasuresADim16BitPictureAtItsOwnDepth) {
+    TSynthScene s = Scene(35, 1.0, 16, 1);
+    s.Peak = 0.02; // 1300 of 65535: under 6 after the division by 255
+    s.SkyLevel = 0.001;
+    s.ReadNoise = 0.0002;
+    s.ShotNoise = 0.0005;
+    const auto fit = FitLimb(RenderSyntheticPlanet(s), {});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_NEAR(fit->Diameter_px, TrueDiameter(s, false), 0.003 * TrueDiameter(s, false));
+    EXPECT_NEAR(fit->CenterX, s.CenterX, 0.1);
+    EXPECT_NEAR(fit->CenterY, s.CenterY, 0.1);
+}
+
+// The robust fit keeps a ring of exact points and drops a quarter of wild ones.
+TEST(EllipseFit, RecoversAFlattenedOutlineThroughOutliers) {
+    const TEllipse truth{60.3, 48.7, 30, 0.4, 0.9};
+    std::vector<TPoint2> points;
+    for (int k = 0; k < 120; ++k) {
+        TPoint2 p = EllipsePoint(truth, 2 * std::numbers::pi * k / 120);
+        if (k % 4 == 0) {
+            p.X += 5; // a moon, a ring, a speck
+        }
+        points.push_back(p);
+    }
+    TEllipseFit fit;
+    ASSERT_TRUE(FitEllipseRobust(points, {58, 50, 28, 0.3, 0.9}, true, fit));
+    EXPECT_NEAR(fit.Ellipse.CenterX, truth.CenterX, 1e-3);
+    EXPECT_NEAR(fit.Ellipse.CenterY, truth.CenterY, 1e-3);
+    EXPECT_NEAR(fit.Ellipse.SemiMajor, truth.SemiMajor, 1e-3);
+    EXPECT_NEAR(fit.Ellipse.Angle_rad, truth.Angle_rad, 1e-4);
+    EXPECT_GE(fit.InlierCount, 90); // a shift along the outline near its ends stays on it
+    EXPECT_LE(fit.InlierCount, 92);
+    // Every point moved out by 1 px: a and b = q a both grow by about 1, so a by (1 + 1/q) / 2.
+    double response = 0;
+    for (double r : fit.SemiMajorResponse) {
+        response += r;
+    }
+    EXPECT_NEAR(response, (1 + 1 / truth.AxisRatio) / 2, 0.01);
+}
+
+} // namespace

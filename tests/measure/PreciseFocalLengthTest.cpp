@@ -1,0 +1,77 @@
+#include "measure/PreciseFocalLength.h"
+
+#include "astro/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TLimbFit Fit(double diameter_px, double error_px) {
+    TLimbFit fit;
+    fit.Diameter_px = diameter_px;
+    fit.DiameterError_px = error_px;
+    return fit;
+}
+
+// The window's worked example (400 px, 3.75 um, 40.0", 203 mm: 7734.9375 with 206265) with
+// the exact radian, 206264.806": 400 x 0.00375 x 206264.806 / 40 = 7734.930 mm.
+TEST(PreciseFocalLength, WorkedExampleWithItsUncertainty) {
+    const auto result = PreciseFocalLength(Fit(400, 0.4), 40.0, 0.001, 3.75, 203);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NEAR(result->FocalLength_mm, 7734.930, 1e-3);
+    // 0.1 % from the fit and 0.1 % from the ephemeris: sqrt(2) x 7.73 mm.
+    EXPECT_NEAR(result->FocalLengthError_mm, 10.939, 1e-3);
+    EXPECT_NEAR(result->FocalRatio, 38.1031, 1e-4);
+    EXPECT_NEAR(result->Scale_arcsecPerPixel, 0.1, 1e-12);
+    SetDecimalSeparator(".");
+    EXPECT_EQ(PreciseFocalLengthText(*result),
+              "precise FL = 7735 \u00b1 11 mm (F/38.1), 0.1000\"/px");
+    SetDecimalSeparator(","); // the user's separator, as in the window's own line
+    EXPECT_EQ(PreciseFocalLengthText(*result),
+              "precise FL = 7735 \u00b1 11 mm (F/38,1), 0,1000\"/px");
+    SetDecimalSeparator(".");
+}
+
+TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
+    const struct {
+        const char* name;
+        double diameter, error, arcsec, pixel, aperture;
+    } rows[] = {{"no diameter", 0, 0.1, 40, 3.75, 203}, {"no ephemeris", 400, 0.1, 0, 3.75, 203},
+                {"no pixel", 400, 0.1, 40, 0, 203},     {"no aperture", 400, 0.1, 40, 3.75, 0},
+                {"NaN error", 400, NAN, 40, 3.75, 203}, {"infinite", INFINITY, 0.1, 40, 3.75, 203}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(PreciseFocalLength(Fit(row.diameter, row.error), row.arcsec, 0.001, row.pixel,
+                                        row.aperture)
+                         .has_value());
+    }
+}
+
+// Target indexes of the window's list: 3 Mars, 4 Jupiter, 5 Saturn's globe, 6 its rings.
+TEST(PreciseFocalLength, OutlineOfEachTarget) {
+    EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).AxisRatio, 1);
+    EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).PhaseAngle_deg, 40);
+    EXPECT_NEAR(LimbModelFor(4, 5, 0).AxisRatio, 66854.0 / 71492.0, 1e-12);
+    const TLimbModel globe = LimbModelFor(5, 3, 0);
+    EXPECT_NEAR(globe.AxisRatio, 54364.0 / 60268.0, 1e-12);  // rings edge-on: the true shape
+    EXPECT_NEAR(LimbModelFor(5, 3, 90).AxisRatio, 1, 1e-12); // seen from the pole: round
+    EXPECT_GT(globe.RingOuterRatio, globe.RingInnerRatio);
+    const TLimbModel rings = LimbModelFor(6, 3, -20);
+    EXPECT_EQ(rings.Outline, TLimbOutline::Rings);
+    EXPECT_NEAR(rings.AxisRatio, std::sin(20 * 3.14159265358979 / 180), 1e-12);
+}
+
+TEST(PreciseFocalLength, ApparentDiameterOfWhatThePictureShows) {
+    EXPECT_DOUBLE_EQ(FittedApparentDiameter(4, 44.1), 44.1);
+    EXPECT_NEAR(FittedApparentDiameter(6, 40.0), 40.0 * 136775.0 / 140390.0, 1e-12);
+    EXPECT_NEAR(FittedApparentDiameter(2, 60.0), 60.0 * 6122.0 / 6052.0, 1e-12);
+    for (int target = 0; target < 7; ++target) {
+        SCOPED_TRACE(target);
+        EXPECT_GT(EphemerisRelativeError(target), 0);
+        EXPECT_LT(EphemerisRelativeError(target), 0.005);
+    }
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// orvalis-accuracy: both focal-length methods on rendered pictures of known diameter.
+//   orvalis-accuracy              the table per category, then the time on 24-megapixel pictures
+//   orvalis-accuracy --verbose    one line per picture before the table
+//   orvalis-accuracy --case N     one picture, written to orvalis-case.png
+//   orvalis-accuracy --no-timing  the table only
+#include "imaging/DiskDetector.h"
+#include "imaging/LimbFit.h"
+#include "imaging/PictureDecoding.h"
+#include "measure/FocalLength.h"
+#include "measure/MeasuringPoints.h"
+#include "measure/PreciseFocalLength.h"
+#include "tools/accuracy/AccuracyScenes.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int WindowThreshold = 25;              // the window's detector threshold
+constexpr double WindowArcsecPerRadian = 206265; // the window's rounded constant
+constexpr double ArcsecPerRadian = 206264.80624709636;
+constexpr int TimingRuns = 3;
+
+struct TCaseResult {
+    double SpecifiedError = 0; // relative error of the window's focal length
+    bool Fitted = false;
+    double PreciseError = 0; // relative error of the precise focal length
+    double Sigma = 0;        // its reported standard error, relative
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return NAN;
+    }
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double Max(const std::vector<double>& v) {
+    return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
+}
+
+// The window's way: 8-bit working image, threshold-25 box, points across its longer side,
+// length truncated, diameter rounded to 0.1", the constant 206265. The truth divides the
+// true diameter by the apparent diameter of what the picture shows.
+double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double truth_px) {
+    const TCvBox2D box = DetectObjectBox(ToWorkingImage(picture), WindowThreshold);
+    const TMeasuringPoints points = MeasuringPointsAcross(box);
+    const int length = CalcPointLength(points.Point1, points.Point2);
+    const double rounded_arcsec = std::round(c.Diameter_arcsec * 10) / 10;
+    const double shown = FittedApparentDiameter(c.TargetIndex, c.Diameter_arcsec);
+    const double window = length * WindowArcsecPerRadian / rounded_arcsec;
+    return window / (truth_px * ArcsecPerRadian / shown) - 1;
+}
+
+TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
+    const cv::Mat picture = RenderSyntheticPlanet(c.Scene);
+    const double truth = TrueDiameter(c.Scene, c.Rings);
+    TCaseResult r;
+    r.SpecifiedError = SpecifiedError(c, picture, truth);
+    const auto fit = FitLimb(picture, c.Model);
+    if (fit) {
+        r.Fitted = true;
+        r.PreciseError = fit->Diameter_px / truth - 1;
+        r.Sigma = fit->DiameterError_px / truth;
+    }
+    if (verbose) {
+        std::printf("%-13s D %7.2f blur %.2f phase %5.1f %2d-bit | window %+7.3f %% | precise "
+                    "%+7.3f %% +- %.3f %% points %3d rms %.3f blur %.2f correction %+.3f\n",
+                    c.Category.c_str(), truth, c.Scene.BlurSigma, c.Scene.PhaseAngle_deg,
+                    c.Scene.Depth, 100 * r.SpecifiedError, 100 * r.PreciseError, 100 * r.Sigma,
+                    fit ? fit->PointsUsed : 0, fit ? fit->Residual_px : 0.0,
+                    fit ? fit->BlurSigma_px : 0.0, fit ? fit->BlurCorrection_px : 0.0);
+    }
+    return r;
+}
+
+void PrintRow(const std::string& name, const std::vector<TCaseResult>& rows) {
+    std::vector<double> specified, precise;
+    int one = 0, three = 0;
+    for (const TCaseResult& r : rows) {
+        specified.push_back(std::abs(r.SpecifiedError));
+        if (r.Fitted) {
+            precise.push_back(std::abs(r.PreciseError));
+            one += std::abs(r.PreciseError) <= r.Sigma;
+            three += std::abs(r.PreciseError) <= 3 * r.Sigma;
+        }
+    }
+    std::printf("| %s | %zu | %.2f %% | %.2f %% | %.3f %% | %.3f %% | %d/%zu | %d/%zu | %zu |\n",
+                name.c_str(), rows.size(), 100 * Median(specified), 100 * Max(specified),
+                100 * Median(precise), 100 * Max(precise), one, precise.size(), three,
+                precise.size(), rows.size() - precise.size());
+}
+
+void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCaseResult>& results) {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<TCaseResult>> byCategory;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!byCategory.count(cases[i].Category)) {
+            order.push_back(cases[i].Category);
+        }
+        byCategory[cases[i].Category].push_back(results[i]);
+    }
+    std::printf("| category | pictures | window median | window max | precise median | precise max "
+                "| within 1 sigma | within 3 sigma | no precise result |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
+    for (const std::string& name : order) {
+        PrintRow(name, byCategory[name]);
+    }
+    PrintRow("all", results);
+}
+
+// The slowest of the limb fit's best-of-three times on 24-megapixel pictures: a Sun filling
+// the frame and a small Jupiter in it, both 16-bit colour.
+void PrintTiming() {
+    TSynthScene sun;
+    sun.Width = 6000;
+    sun.Height = 4000;
+    sun.CenterX = 3010.4;
+    sun.CenterY = 1995.7;
+    sun.EquatorialRadius = 1800;
+    sun.Law = TLimbLaw::Linear;
+    sun.Depth = 16;
+    sun.Channels = 3;
+    sun.BlurSigma = 2;
+    TSynthScene jupiter = sun;
+    jupiter.EquatorialRadius = 150;
+    jupiter.Law = TLimbLaw::Atmosphere;
+    jupiter.LimbCoefficient = 0.5;
+    jupiter.Flattening = 0.0649;
+    TLimbModel flattened;
+    flattened.AxisRatio = 1 - 0.0649;
+    for (const auto& [name, scene, model] :
+         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}}, {"Jupiter, 300 px", jupiter, flattened}}) {
+        const cv::Mat picture = RenderSyntheticPlanet(scene);
+        double best = INFINITY;
+        for (int run = 0; run < TimingRuns; ++run) {
+            const auto begin = std::chrono::steady_clock::now();
+            const auto fit = FitLimb(picture, model);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            best = std::min(best, fit ? took.count() : INFINITY);
+        }
+        std::printf("limb fit on 6000 x 4000, 16-bit colour, %s: %.3f s\n", name, best);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
+    const bool timing = !(argc > 1 && std::strcmp(argv[1], "--no-timing") == 0);
+    const std::vector<TAccuracyCase> cases = AccuracyCases();
+    if (argc > 2 && std::strcmp(argv[1], "--case") == 0) {
+        const TAccuracyCase& c = cases.at(std::stoul(argv[2]));
+        cv::imwrite("orvalis-case.png", RenderSyntheticPlanet(c.Scene));
+        RunCase(c, true);
+        return 0;
+    }
+    std::vector<TCaseResult> results;
+    for (const TAccuracyCase& c : cases) {
+        results.push_back(RunCase(c, verbose));
+    }
+    PrintTable(cases, results);
+    if (timing) {
+        PrintTiming();
+    }
+    return 0;
+}

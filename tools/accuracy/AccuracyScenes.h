@@ -1,0 +1,22 @@
+#pragma once
+
+#include "imaging/LimbFit.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <string>
+#include <vector>
+
+// One rendered case of the accuracy command: the picture's scene, what the limb fit is told
+// about the body, and the apparent diameter (arc seconds) the readout would compute for it.
+struct TAccuracyCase {
+    std::string Category;
+    TSynthScene Scene;
+    TLimbModel Model;
+    int TargetIndex = 0;        // in the window's list: 0 "Sun" ... 6 "Saturn(includes rings)"
+    bool Rings = false;         // the ring diameter is measured
+    double Diameter_arcsec = 0; // the readout's unrounded diameter
+};
+
+// The fixed set: per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px),
+// noise, sky gradient, depth, orientation and phase, all disks at least 30 px across.
+std::vector<TAccuracyCase> AccuracyCases();
