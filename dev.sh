@@ -4,6 +4,9 @@
 #   ./dev.sh test    install what is missing, build, run every test
 #   ./dev.sh build   install what is missing, build
 #   ./dev.sh deps    install the Debian packages only
+#   ./dev.sh test-sanitize   build and run every test with AddressSanitizer and UBSan
+#   ./dev.sh bench   build optimised and run the benchmarks
+#   ./dev.sh fuzz [seconds [target...]]  build the fuzz targets with clang, run each a while
 #   ./dev.sh package install what is missing, build, make the Debian package in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,9 +21,21 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libopencv-dev
     libsimpleini-dev
+    libbenchmark-dev
     tzdata
     fonts-dejavu-core fonts-nanum
     qt6-image-formats-plugins
+)
+
+# Only for the fuzz targets: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# Sanitizer reports end the program with a failure; leaks are checked at exit, with the
+# reviewed suppressions of libraries we do not build.
+SANITIZER_ENV=(
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=$PWD/sanitize/lsan.supp:print_suppressions=0"
 )
 
 # What making the Debian package (dpkg-shlibdeps, file) and checking it (the validators) needs.
@@ -63,6 +78,23 @@ case "${1:-}" in
         install_packages "${PACKAGES[@]}"
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
+        ;;
+    test-sanitize)
+        install_packages "${PACKAGES[@]}"
+        BUILD_DIR=${BUILD_DIR_SANITIZE:-build-sanitize}
+        configure_and_build -DORVALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug # quicker to build
+        env "${SANITIZER_ENV[@]}" \
+            ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
+        ;;
+    bench)
+        install_packages "${PACKAGES[@]}"
+        BUILD_DIR=${BUILD_DIR_BENCH:-build-bench}
+        configure_and_build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+        "$BUILD_DIR/bench/orvalis_bench" "${@:2}"
+        ;;
+    fuzz)
+        install_packages "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+        fuzz/run.sh "${@:2}"
         ;;
     package)
         install_packages "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"

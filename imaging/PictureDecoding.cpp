@@ -5,9 +5,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace {
+
+constexpr size_t kDicomMarkOffset = 128;
+constexpr std::string_view kDicomMark = "DICM";
 
 // 16-bit samples come down to 8 bits by 1/255, not 1/256 or 1/257: the top of the
 // range saturates at white.
@@ -37,7 +42,17 @@ void RequireSupportedForm(const cv::Mat& decoded) {
 
 } // namespace
 
+bool HasDicomMark(std::string_view head) {
+    return head.substr(std::min(head.size(), kDicomMarkOffset), kDicomMark.size()) == kDicomMark;
+}
+
 cv::Mat DecodePicture(const std::string& path) {
+    std::string head(kDicomMarkOffset + kDicomMark.size(), '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(file.gcount()));
+    if (HasDicomMark(head))
+        return cv::Mat();
     return cv::imread(path, cv::IMREAD_UNCHANGED);
 }
 
@@ -46,5 +61,5 @@ cv::Mat ToWorkingImage(const cv::Mat& decoded) {
     const bool eightBit = decoded.depth() == CV_8U;
     if (decoded.channels() == 1)
         return GreyToWorking(eightBit ? decoded : ScaledTo8Bit(decoded));
-    return eightBit ? decoded.clone() : ScaledTo8Bit(decoded);
+    return eightBit ? decoded : ScaledTo8Bit(decoded); // shared: a 72 MB copy saved at 24 MP
 }

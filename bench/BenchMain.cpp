@@ -1,0 +1,133 @@
+// Runs every benchmark, then prints the figures the goals are stated in: each opening
+// against the bare decode of the same file, measured in the same run, and the peak memory
+// of opening the 16-bit TIFF against its goal.
+
+#include "OpeningBench.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kOpeningGoal = 1.3; // at 24 megapixels, times the bare decode
+constexpr double kReadoutGoal_us = 100;
+const char* const kTimeZone = "Asia/Seoul";
+const std::string kReadoutPrefix = "ReadoutPass";
+constexpr double kStepGoal_us = 2000; // a drag step or scroll redraw at 24 megapixels
+constexpr double kStepSizeGoal = 2;   // times the 640 x 480 figure
+const std::string kSmallPictureArguments = "/640/480";
+const std::string kLargePictureArguments = "/6000/4000";
+const std::string kLargePictureTag = "6000x4000";
+
+// Keeps the median time of every repeated benchmark and the counters of the others,
+// while the console shows them as usual.
+std::string NameWithArguments(const benchmark::BenchmarkReporter::Run& run) {
+    const std::string& arguments = run.run_name.args;
+    return run.run_name.function_name + (arguments.empty() ? "" : "/" + arguments);
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[NameWithArguments(run)] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration &&
+                run.run_name.function_name.rfind(kReadoutPrefix, 0) == 0)
+                readout_us_.emplace_back(run.report_label, run.GetAdjustedRealTime());
+            if (run.run_type == Run::RT_Iteration)
+                for (const auto& [name, counter] : run.counters)
+                    counters_[run.run_name.function_name][name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        std::printf("\nSummary (%u cores)\n", std::thread::hardware_concurrency());
+        for (const auto& [name, open_ms] : medians_) {
+            if (name.rfind(kOpenPrefix, 0) != 0)
+                continue;
+            const std::string picture = name.substr(kOpenPrefix.size());
+            const auto decode = medians_.find(kDecodePrefix + picture);
+            if (decode == medians_.end())
+                continue;
+            const double ratio = open_ms / decode->second;
+            const bool hasGoal = picture.find(kLargePictureTag) != std::string::npos;
+            std::printf("  open %-24s %8.1f ms, bare decode %8.1f ms: %.2f x%s\n", picture.c_str(),
+                        open_ms, decode->second, ratio,
+                        !hasGoal                ? ""
+                        : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
+                                                : " (goal 1.3 x: MISSED)");
+            const auto shown = medians_.find(kOpenAndShowPrefix + picture);
+            if (shown != medians_.end())
+                std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
+                            shown->second / decode->second);
+        }
+        PrintStepGoal("drag step", kDragPrefix);
+        PrintStepGoal("scroll redraw", kScrollPrefix);
+        for (const auto& [target, pass_us] : readout_us_)
+            std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
+                        pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
+        for (const auto& [name, counters] : counters_) {
+            const auto peak = counters.find(kPeakCounter);
+            const auto goal = counters.find(kGoalCounter);
+            if (peak == counters.end() || goal == counters.end())
+                continue;
+            std::printf("  %s: peak %.0f MB (goal %.0f MB: %s)\n", name.c_str(), peak->second,
+                        goal->second, peak->second <= goal->second ? "met" : "MISSED");
+        }
+    }
+
+private:
+    // A step at 640 x 480 and at 6000 x 4000: under 2 ms at the large size, and at most
+    // twice the small figure.
+    void PrintStepGoal(const char* what, const std::string& prefix) const {
+        const auto small = medians_.find(prefix + kSmallPictureArguments);
+        const auto large = medians_.find(prefix + kLargePictureArguments);
+        if (small == medians_.end() || large == medians_.end())
+            return;
+        const double ratio = large->second / small->second;
+        const bool met = large->second < kStepGoal_us && ratio <= kStepSizeGoal;
+        std::printf("  %-13s 640x480 %7.1f us, 6000x4000 %7.1f us: %.2f x (goal under %.0f us "
+                    "and %.0f x: %s)\n",
+                    what, small->second, large->second, ratio, kStepGoal_us, kStepSizeGoal,
+                    met ? "met" : "MISSED");
+    }
+
+    // Median wall time of each repeated benchmark, in its own unit (ms, or us for overlays).
+    std::map<std::string, double> medians_;
+    std::vector<std::pair<std::string, double>> readout_us_; // target, time of one pass
+    std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("TZ", kTimeZone, 1); // the readout converts local time: one fixed zone
+    ::tzset();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv); // the overlays' text needs its fonts
+    RegisterOpeningBenchmarks();
+    RegisterOverlayBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Benchmark names shared with the summary that pairs them.
+inline const std::string kDecodePrefix = "Decode/";
+inline const std::string kOpenPrefix = "Open/";
+inline const std::string kOpenAndShowPrefix = "OpenAndShow/"; // with the window's shown copy
+inline const std::string kPeakPrefix = "PeakMemory/";
+inline const char* const kPeakCounter = "peak_MB";
+inline const char* const kGoalCounter = "goal_MB";
+inline const std::string kDragPrefix = "DragStep";
+inline const std::string kScrollPrefix = "ScrollRedraw";
+
+// Registers, for each benchmark picture, a bare decode, a whole loading and the loading
+// with the window's shown copy; the steps of an opening alone on the 24-megapixel pictures; and the
+// peak memory of opening the 16-bit TIFF.
+void RegisterOpeningBenchmarks();
+
+// One drag step of a manual measurement and one scroll redraw, at 640 x 480 and 6000 x 4000
+// (arguments width, height). Text needs a QGuiApplication.
+void RegisterOverlayBenchmarks();

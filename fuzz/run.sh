@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and runs each for
+# a bounded time, starting from a generated seed corpus. A crash, leak, sanitizer report,
+# hang or broken invariant fails the run; the input is kept under $BUILD_DIR/findings/.
+#   fuzz/run.sh [seconds [target...]]   default 60 seconds for each of: picture settings
+# On a shared machine: nice -n 19 fuzz/run.sh 600
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_PER_TARGET=${1:-60}
+BUILD_DIR=${BUILD_DIR_FUZZ:-build-fuzz}
+JOBS=${JOBS:-$(nproc)}
+ALL_TARGETS=(picture settings)
+TARGETS=("${@:2}")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
+# Inputs up to this many bytes: a settings value can be longer than the 2047 characters kept.
+declare -A MAX_LEN=([picture]=0 [settings]=8192) # 0: libFuzzer's own choice
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_SANITIZE=ON -DBUILD_TESTING=OFF
+for target in "${TARGETS[@]}"; do
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "fuzz_$target" "fuzz_${target}_seeds"
+done
+
+# Pictures beyond 4 megapixels are refused by the decoder here, so the run spends its time
+# on the pipeline's logic rather than on filling huge buffers; any width or height up to
+# the decoder's own limits still reaches it. One thread keeps the machine shared.
+export OPENCV_IO_MAX_IMAGE_PIXELS=$((1 << 22))
+export OPENCV_FOR_THREADS_NUM=1
+export OPENCV_LOG_LEVEL=ERROR
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/sanitize/lsan.supp:print_suppressions=0
+
+failed=()
+for target in "${TARGETS[@]}"; do
+    seeds=$BUILD_DIR/seeds/$target
+    corpus=$BUILD_DIR/corpus/$target
+    findings=$BUILD_DIR/findings
+    rm -rf "$seeds"
+    mkdir -p "$corpus" "$findings"
+    "$BUILD_DIR/fuzz/fuzz_${target}_seeds" "$seeds"
+    echo "== fuzz_$target for ${SECONDS_PER_TARGET} s"
+    if ! "$BUILD_DIR/fuzz/fuzz_$target" "$corpus" "$seeds" -max_total_time="$SECONDS_PER_TARGET" \
+        -timeout=30 -rss_limit_mb=2048 -max_len="${MAX_LEN[$target]}" -print_final_stats=1 \
+        -artifact_prefix="$findings/$target-"; then
+        failed+=("$target")
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "Fuzzing found failures in: ${failed[*]} (inputs in $BUILD_DIR/findings/)"
+    exit 1
+fi
+echo "Every fuzz target ran clean."
