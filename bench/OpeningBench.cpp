@@ -9,8 +9,8 @@
 #include "ProcessMemory.h"
 
 #include "imaging/DiskDetector.h"
-#include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "imaging/WorkingBitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>

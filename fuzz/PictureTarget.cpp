@@ -11,6 +11,7 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/FocalLength.h"
 #include "measure/MeasuringPoints.h"

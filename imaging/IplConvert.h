@@ -8,14 +8,6 @@
 // OrvalisError("IplImage2Bitmap- error - " + cause) and leaves `bitmap` as it was.
 void IplImage2Bitmap(const cv::Mat& image, QImage& bitmap);
 
-// The bitmap IplImage2Bitmap makes of ToWorkingImage(decoded), with the working image
-// written straight into the bitmap's pixels (one picture-sized write, no copy after it). An
-// 8-bit colour picture whose rows need no padding becomes the bitmap itself: the bitmap
-// shares its pixels and keeps them alive. Throws what ToWorkingImage throws, and
-// OrvalisError when there is no memory for the bitmap.
-QImage WorkingBitmap(const cv::Mat& decoded);
-
-// The pixels of a 24-bit bitmap seen as an 8-bit BGR image with the bitmap's row stride,
-// shared, not copied: the working image that became the bitmap. Valid while the bitmap
-// exists and is not drawn on; an empty image for a null bitmap.
-cv::Mat WorkingImageOf(const QImage& bitmap);
+// A 24-bit bitmap of that size, its pixels not set. Throws OrvalisError when there is no
+// memory for it.
+QImage NewBitmap(int width, int height);
