@@ -75,10 +75,13 @@ public:
             if (shown != medians_.end())
                 std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
                             shown->second / decode->second);
+            // The precise fit joined the opening after its goal was set: both figures.
             const auto fit = medians_.find(kFitPrefix + picture);
             if (fit != medians_.end())
-                std::printf("       of it the precise limb fit %8.1f ms (%.0f %% of the opening)\n",
-                            fit->second, 100 * fit->second / open_ms);
+                std::printf("       of it the precise limb fit %8.1f ms; the opening without it "
+                            "%8.1f ms: %.2f x\n",
+                            fit->second, open_ms - fit->second,
+                            (open_ms - fit->second) / decode->second);
         }
         PrintStepGoal("drag step", kDragPrefix);
         PrintStepGoal("scroll redraw", kScrollPrefix);
