@@ -3,8 +3,8 @@
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
 #include "imaging/DiskDetector.h"
-#include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/Magnifier.h"
 #include "measure/Overlays.h"
@@ -48,9 +48,15 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
     } catch (...) {
         return; // no picture was made, so nothing changes
     }
-    const cv::Mat working = ToWorkingImage(decoded);
-    IplImage2Bitmap(working, PlanetImage);
-    RetBox2D = DetectObjectBox(working, OpeningDetectionThreshold);
+    // The working image is written straight into the new bitmap, and the limb fit, which
+    // reads the picture at its own depth, runs before the decoded picture goes: the rest
+    // needs only the bitmap. The fit is kept and shown at the end.
+    QImage bitmap = WorkingBitmap(decoded);
+    const std::optional<TLimbFit> precise = FitPreciseLimb(decoded);
+    decoded.release();
+    PlanetImage.swap(bitmap);
+    bitmap = QImage(); // the previous picture goes now
+    RetBox2D = DetectObjectBox(WorkingImageOf(PlanetImage), OpeningDetectionThreshold);
     TCanvas canvas(PlanetImage);
     DrawCentreCross(canvas,
                     {static_cast<int>(RetBox2D.center.x), static_cast<int>(RetBox2D.center.y)});
@@ -59,7 +65,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         DrawObjectBoundBox();
         CalcCompositeFL();
     }
-    ShowPreciseMeasurement(CheckBox1->isChecked() ? decoded : cv::Mat());
+    ShowPreciseMeasurement(precise);
 }
 
 TOverlayState TMainForm::OverlayState() const {

@@ -5,6 +5,7 @@
 #include "astro/NumberFormat.h"
 #include "measure/PreciseMeasurement.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -35,21 +36,24 @@ void TMainForm::CreatePreciseControls() {
     PreciseLabel->hide();
 }
 
-void TMainForm::ShowPreciseMeasurement(const cv::Mat& decoded) {
-    FPreciseLimb.reset();
-    FPreciseTarget = -1;
+std::optional<TLimbFit> TMainForm::FitPreciseLimb(const cv::Mat& decoded) const {
     try {
         const int target = ComboBox1->ItemIndex();
         const std::optional<TReadoutInstant> instant =
             ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
                            SpinEdit4->value(), SpinEdit5->value());
-        if (!decoded.empty() && target >= 0 && instant) {
-            FPreciseLimb = FitTargetLimb(decoded, target, PreciseEphemeris(target, *instant));
-            FPreciseTarget = target;
+        if (CheckBox1->isChecked() && !decoded.empty() && target >= 0 && instant) {
+            return FitTargetLimb(decoded, target, PreciseEphemeris(target, *instant));
         }
     } catch (...) {
-        FPreciseLimb.reset(); // no precise result rather than a guess
+        // no precise result rather than a guess
     }
+    return std::nullopt;
+}
+
+void TMainForm::ShowPreciseMeasurement(const std::optional<TLimbFit>& fit) {
+    FPreciseLimb = fit;
+    FPreciseTarget = fit ? ComboBox1->ItemIndex() : -1;
     if (FPreciseLimb) {
         DrawFittedLimb(PlanetImage, *FPreciseLimb);
     }

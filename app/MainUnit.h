@@ -173,12 +173,15 @@ public:
     void DrawMagnify(int X, int Y);
 
     // The precise measurement beside the window's own, in PreciseLabel above Label17.
-    // ShowPreciseMeasurement fits the limb of the decoded picture (an empty one clears it),
-    // draws the fitted limb into PlanetImage and shows the result; UpdatePreciseLabel
-    // recomputes the text from the kept fit after a readout pass. The label is hidden
-    // whenever no fit, no ephemeris or no focal length is at hand. Never throws.
+    // FitPreciseLimb fits the limb of the decoded picture for the chosen target at the date
+    // fields' instant, with "Auto calculation" ticked (else nullopt, as when nothing fits);
+    // ShowPreciseMeasurement keeps that fit (nullopt clears it), draws the fitted limb into
+    // PlanetImage and shows the result; UpdatePreciseLabel recomputes the text from the kept
+    // fit after a readout pass. The label is hidden whenever no fit, no ephemeris or no focal
+    // length is at hand. None of them throws.
     QLabel* PreciseLabel = nullptr;
-    void ShowPreciseMeasurement(const cv::Mat& decoded);
+    std::optional<TLimbFit> FitPreciseLimb(const cv::Mat& decoded) const;
+    void ShowPreciseMeasurement(const std::optional<TLimbFit>& fit);
     void UpdatePreciseLabel();
 
     // Event handlers, named after the control and the event.

@@ -1,10 +1,11 @@
 // Runs every benchmark, then prints the figures the goals are stated in: each opening
-// against the bare decode of the same file, measured in the same run, and the peak memory
-// of opening the 16-bit TIFF against its goal.
+// against the bare decode of the same file, measured in the same run, the precise limb fit
+// within it, the drag step and scroll redraw, the readout pass, and the peak memory of
+// opening the 16-bit TIFF against its goal.
 
 #include "OpeningBench.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -74,9 +75,22 @@ public:
             if (shown != medians_.end())
                 std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
                             shown->second / decode->second);
+            // The precise fit joined the opening after its goal was set: both figures.
+            const auto fit = medians_.find(kFitPrefix + picture);
+            if (fit != medians_.end())
+                std::printf("       of it the precise limb fit %8.1f ms; the opening without it "
+                            "%8.1f ms: %.2f x\n",
+                            fit->second, open_ms - fit->second,
+                            (open_ms - fit->second) / decode->second);
         }
         PrintStepGoal("drag step", kDragPrefix);
         PrintStepGoal("scroll redraw", kScrollPrefix);
+        const auto scroll = medians_.find(kScrollStepPrefix + kLargePictureArguments);
+        if (scroll != medians_.end())
+            std::printf("  scroll bar step 6000x4000 %7.1f us, content moved (goal under %.0f us: "
+                        "%s)\n",
+                        scroll->second, kStepGoal_us,
+                        scroll->second < kStepGoal_us ? "met" : "MISSED");
         for (const auto& [target, pass_us] : readout_us_)
             std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
                         pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
@@ -122,7 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv); // the overlays' text needs its fonts
+    QApplication application(argc, argv); // the benchmarks drive the program's window
     RegisterOpeningBenchmarks();
     RegisterOverlayBenchmarks();
     SummaryReporter reporter;

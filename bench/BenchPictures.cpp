@@ -48,7 +48,7 @@ void RemoveBenchFolder() {
 
 BenchPicture Described(const std::string& name, const std::string& file, int width, int height,
                        int depth, int tiffCompression = 0) {
-    BenchPicture picture{name, (BenchFolder() / file).string(), width, height, depth};
+    BenchPicture picture{name, (BenchFolder() / file).string(), width, height, depth, {}};
     if (tiffCompression != 0)
         picture.parameters = {cv::IMWRITE_TIFF_COMPRESSION, tiffCompression};
     return picture;

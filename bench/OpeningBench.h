@@ -6,17 +6,21 @@
 inline const std::string kDecodePrefix = "Decode/";
 inline const std::string kOpenPrefix = "Open/";
 inline const std::string kOpenAndShowPrefix = "OpenAndShow/"; // with the window's shown copy
+inline const std::string kFitPrefix = "FitLimb/";             // the precise limb fit alone
 inline const std::string kPeakPrefix = "PeakMemory/";
 inline const char* const kPeakCounter = "peak_MB";
 inline const char* const kGoalCounter = "goal_MB";
 inline const std::string kDragPrefix = "DragStep";
 inline const std::string kScrollPrefix = "ScrollRedraw";
+inline const std::string kScrollStepPrefix = "ScrollStep"; // the bar moved, content and all
 
-// Registers, for each benchmark picture, a bare decode, a whole loading and the loading
-// with the window's shown copy; the steps of an opening alone on the 24-megapixel pictures; and the
-// peak memory of opening the 16-bit TIFF.
+// Registers, for each benchmark picture, a bare decode, the window's loading, its whole
+// opening with the shown copy and the repaint, and the precise limb fit alone; the steps of
+// an opening alone on the 24-megapixel pictures; and the peak memory of opening the 16-bit
+// TIFF. The window needs a QApplication.
 void RegisterOpeningBenchmarks();
 
-// One drag step of a manual measurement and one scroll redraw, at 640 x 480 and 6000 x 4000
-// (arguments width, height). Text needs a QGuiApplication.
+// One drag step of a manual measurement and one scroll redraw in the window, each with its
+// repaint, at 640 x 480 and 6000 x 4000 (arguments width, height); one step of the scroll bar
+// at 6000 x 4000.
 void RegisterOverlayBenchmarks();

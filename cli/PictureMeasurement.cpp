@@ -10,16 +10,55 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+// The image library's check of a picture's size before it decodes it (zero, or beyond its
+// limits of 2^20 pixels a side and 2^30 in all).
+constexpr char DecoderSizeCheck[] = "validateInputImageSize";
+
+// Standard error (descriptor 2) points at the null device for the scope's lifetime.
+class TStandardErrorSilenced {
+public:
+    TStandardErrorSilenced() {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (FSaved >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~TStandardErrorSilenced() {
+        std::fflush(stderr);
+        if (FSaved >= 0) {
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+        }
+    }
+    TStandardErrorSilenced(const TStandardErrorSilenced&) = delete;
+    TStandardErrorSilenced& operator=(const TStandardErrorSilenced&) = delete;
+
+private:
+    int FSaved = -1;
+};
 
 cv::Mat DecodedPicture(const QString& path) {
     cv::Mat decoded;
     try {
-        decoded = DecodePicture(QFile::encodeName(path).toStdString());
+        decoded = DecodeQuietly(path);
     } catch (const cv::Exception& failure) {
-        throw OrvalisError("the decoder failed: " + failure.msg);
+        // The library's own report names its source files and ends with a newline: only
+        // what it says of the picture is shown.
+        throw OrvalisError(failure.func == DecoderSizeCheck
+                               ? std::string("the picture's size is beyond the decoder's limits")
+                               : "the decoder failed: " + failure.err);
     }
     if (decoded.empty()) {
         throw OrvalisError("cannot read the picture (missing, unreadable or of a kind no "
@@ -35,6 +74,11 @@ bool IsNothingFound(const TCvBox2D& box) {
 }
 
 } // namespace
+
+cv::Mat DecodeQuietly(const QString& path) {
+    const TStandardErrorSilenced silenced;
+    return DecodePicture(QFile::encodeName(path).toStdString());
+}
 
 TPictureMeasurement MeasurePicture(const QString& path, double ad_arcsec,
                                    const std::string& pixel_size_text,

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <opencv2/core/mat.hpp>
 
 #include <array>
 #include <optional>
@@ -26,6 +27,11 @@ struct TPictureMeasurement {
     std::optional<TLimbFit> PreciseLimb;
     std::optional<TPreciseFocalLength> Precise;
 };
+
+// DecodePicture of the file at `path` with the decoders' own messages kept off standard
+// error: the PNG and JPEG libraries and the image library's reader write their warnings
+// there directly, past its log level, while the program names each failing file itself.
+cv::Mat DecodeQuietly(const QString& path);
 
 // The window's opening steps for the picture at `path`: decode keeping channels and depth,
 // bring to 8-bit BGR, detect the disk (threshold 25), place the points across its longer side

@@ -1,10 +1,9 @@
 #include "cli/PreciseCli.h"
 
 #include "astro/NumberFormat.h"
-#include "imaging/PictureDecoding.h"
+#include "cli/PictureMeasurement.h"
 #include "measure/PreciseMeasurement.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -32,7 +31,7 @@ void MeasurePrecisely(TPictureMeasurement& m, const QString& path, const TReadou
     m.PreciseLimb.reset();
     m.Precise.reset();
     try {
-        const cv::Mat decoded = DecodePicture(QFile::encodeName(path).toStdString());
+        const cv::Mat decoded = DecodeQuietly(path);
         const TReadoutInstant instant{report.Day, report.UT};
         const TPreciseEphemeris ephemeris = PreciseEphemeris(report.TargetIndex, instant);
         m.PreciseLimb = FitTargetLimb(decoded, report.TargetIndex, ephemeris);

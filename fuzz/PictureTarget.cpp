@@ -1,19 +1,22 @@
 // Fuzz target: a picture file's bytes through the opening pipeline, as the window runs
 // it: decode from memory keeping the file's channels and depth, the working image, the
-// 24-bit bitmap, the disk detector, the placement of the measuring points, the focal
-// length and the marks drawn on the picture. Refusals (the program's own errors and the image
-// library's exceptions) are the expected ends of a bad file; a crash, a sanitizer report,
-// a hang or a broken invariant below is a finding.
+// 24-bit bitmap (copied, and built in one pass as the window builds it), the precise limb
+// fit on the decoded picture at its own depth, the disk detector, the placement of the
+// measuring points, the focal lengths and the marks drawn on the picture. Refusals (the program's
+// own errors and the image library's exceptions) are the expected ends of a bad file; a crash, a
+// sanitizer report, a hang or a broken invariant below is a finding.
 
 #include "astro/OrvalisError.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
+#include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/FocalLength.h"
 #include "measure/MeasuringPoints.h"
 #include "measure/Overlays.h"
+#include "measure/PreciseMeasurement.h"
 #include "measure/RestorableBitmap.h"
 
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,12 @@ constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
 const std::string kPixelSizeText = "3.75";       // the window's defaults
 const std::string kApertureText = "203";
 constexpr int kGlyphSample_px = 64; // a bitmap to draw the overlay's text on once
+constexpr int kTargetCount = 7;     // entries of the window's target list
+constexpr int kPhaseSteps = 4;      // phase angles 0, 15, 30, 45 degrees
+constexpr double kPhaseStep_deg = 15;
+constexpr int kRingTiltSteps = 61; // ring openings -30 to +30 degrees
+constexpr double kPixelSize_um = 3.75;
+constexpr double kAperture_mm = 203;
 
 void Require(bool holds, const char* what) {
     if (holds)
@@ -120,16 +130,67 @@ void DrawOpeningMarks(QImage& bitmap, const TCvBox2D& box, const TMeasuringPoint
     DrawAllOverlays(overlay, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
 }
 
-void OpenDecoded(cv::Mat& decoded) {
+// The bitmap the window builds in one pass is, byte for byte with its padding, the copy.
+void CheckOnePassBitmap(const QImage& onePass, const QImage& copied) {
+    Require(onePass.format() == copied.format() && onePass.size() == copied.size() &&
+                onePass.bytesPerLine() == copied.bytesPerLine(),
+            "the one-pass bitmap has the copy's layout");
+    for (int row = 0; row < copied.height(); ++row)
+        Require(std::memcmp(onePass.constScanLine(row), copied.constScanLine(row),
+                            size_t(copied.bytesPerLine())) == 0,
+                "the one-pass bitmap holds the copy's bytes");
+}
+
+// The window's precise measurement for a target, phase and ring opening drawn from the
+// input's size, so that the corpus tries every model.
+struct PreciseCase {
+    int target = 0;
+    TPreciseEphemeris ephemeris;
+};
+
+PreciseCase PreciseCaseFor(size_t size) {
+    PreciseCase c;
+    c.target = int(size % kTargetCount);
+    c.ephemeris.ReadoutDiameter_arcsec = kJupiterDiameter_arcsec;
+    c.ephemeris.PhaseAngle_deg = double(size / kTargetCount % kPhaseSteps) * kPhaseStep_deg;
+    c.ephemeris.RingTilt_deg =
+        double(int(size / (kTargetCount * kPhaseSteps) % kRingTiltSteps) - kRingTiltSteps / 2);
+    return c;
+}
+
+// A fitted limb is finite, positive and inside the axis conventions; its focal length is
+// finite when there is one.
+void CheckFit(const TLimbFit& fit, const PreciseCase& c) {
+    Require(std::isfinite(fit.Diameter_px) && fit.Diameter_px > 0, "a fitted diameter is > 0");
+    Require(std::isfinite(fit.DiameterError_px) && fit.DiameterError_px >= 0,
+            "a fitted diameter's error is >= 0");
+    Require(std::isfinite(fit.CenterX) && std::isfinite(fit.CenterY), "a fitted centre is finite");
+    Require(fit.Angle_deg > -90 && fit.Angle_deg <= 90, "a fitted angle lies in (-90, 90]");
+    Require(fit.AxisRatio > 0 && fit.AxisRatio <= 1, "a fitted axis ratio lies in (0, 1]");
+    Require(fit.PointsUsed > 0, "a fit uses limb points");
+    const auto result = PreciseResult(fit, c.target, c.ephemeris, kPixelSize_um, kAperture_mm);
+    Require(!result || (std::isfinite(result->FocalLength_mm) &&
+                        std::isfinite(result->FocalLengthError_mm)),
+            "a precise focal length is finite");
+}
+
+void OpenDecoded(cv::Mat& decoded, const PreciseCase& precise) {
     const cv::Mat working = ToWorkingImage(decoded);
     CheckWorkingImage(decoded, working);
-    decoded.release(); // as early as an opening can: the working image replaces it
-    QImage bitmap;
-    IplImage2Bitmap(working, bitmap);
-    CheckBitmap(working, bitmap);
-    const TCvBox2D box = DetectObjectBox(working, kSkyThreshold);
+    QImage copied;
+    IplImage2Bitmap(working, copied);
+    CheckBitmap(working, copied);
+    QImage bitmap = WorkingBitmap(decoded);
+    CheckOnePassBitmap(bitmap, copied);
+    const std::optional<TLimbFit> fit = FitTargetLimb(decoded, precise.target, precise.ephemeris);
+    if (fit)
+        CheckFit(*fit, precise);
+    decoded.release(); // as early as the window can: the bitmap replaces it
+    const TCvBox2D box = DetectObjectBox(WorkingImageOf(bitmap), kSkyThreshold);
     CheckBox(working, box);
     DrawOpeningMarks(bitmap, box, CheckPlacement(box));
+    if (fit)
+        DrawFittedLimb(bitmap, *fit);
 }
 
 } // namespace
@@ -147,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
         if (!decoded.empty())
-            OpenDecoded(decoded);
+            OpenDecoded(decoded, PreciseCaseFor(size));
     } catch (const OrvalisError&) {
     } catch (const cv::Exception&) {
     }

@@ -27,9 +27,7 @@ QImage ConvertedCopy(const cv::Mat& image) {
         FailAssertion("Not a 24bit color image.");
     if (image.empty())
         return QImage();
-    QImage bitmap(image.cols, image.rows, QImage::Format_BGR888);
-    if (bitmap.isNull()) // QImage reports a failed allocation by a null image
-        throw OrvalisError("Not enough memory for a bitmap of this size.");
+    QImage bitmap = NewBitmap(image.cols, image.rows);
     // Mat rows carry no padding, bitmap rows are padded to 4 bytes: copy row by row.
     const size_t rowBytes = size_t(image.cols) * kBytesPerPixel;
     const size_t paddingBytes = size_t(bitmap.bytesPerLine()) - rowBytes;
@@ -42,6 +40,13 @@ QImage ConvertedCopy(const cv::Mat& image) {
 }
 
 } // namespace
+
+QImage NewBitmap(int width, int height) {
+    QImage bitmap(width, height, QImage::Format_BGR888);
+    if (bitmap.isNull()) // QImage reports a failed allocation by a null image
+        throw OrvalisError("Not enough memory for a bitmap of this size.");
+    return bitmap;
+}
 
 void IplImage2Bitmap(const cv::Mat& image, QImage& bitmap) {
     try {

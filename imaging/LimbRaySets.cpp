@@ -75,7 +75,12 @@ TProfileLine LineOf(const TRay& ray) {
 }
 
 int RayCount(double perimeter_px) {
-    return std::clamp(int(perimeter_px / RaySpacing_px), MinimumRays, MaximumRays);
+    // Clamped before the conversion: a fit gone astray can pass a perimeter beyond any int.
+    const double count = perimeter_px / RaySpacing_px;
+    if (!(count > MinimumRays)) {
+        return MinimumRays; // NaN too
+    }
+    return count < MaximumRays ? int(count) : MaximumRays;
 }
 
 double Perimeter(const TEllipse& e) {

@@ -25,7 +25,7 @@ struct TRay {
 };
 
 TProfileLine LineOf(const TRay& ray);
-// Rays for an outline of this perimeter: one every 2 px, 64 to 720.
+// Rays for an outline of this perimeter: one every 2 px, 64 to 720 (64 for NaN).
 int RayCount(double perimeter_px);
 double Perimeter(const TEllipse& e);
 

@@ -18,19 +18,15 @@ constexpr std::string_view kDicomMark = "DICM";
 // range saturates at white.
 constexpr double kDeepSampleScale = 1.0 / 255;
 
-cv::Mat GreyToWorking(const cv::Mat& grey) {
-    cv::Mat working;
-    cv::cvtColor(grey, working, cv::COLOR_GRAY2BGR);
-    return working;
-}
-
 cv::Mat ScaledTo8Bit(const cv::Mat& deep) {
     cv::Mat scaled;
     deep.convertTo(scaled, CV_8U, kDeepSampleScale);
     return scaled;
 }
 
-void RequireSupportedForm(const cv::Mat& decoded) {
+} // namespace
+
+void RequireWorkingForm(const cv::Mat& decoded) {
     if (decoded.empty())
         throw OrvalisError("No picture to convert.");
     if (decoded.channels() != 1 && decoded.channels() != 3)
@@ -39,8 +35,6 @@ void RequireSupportedForm(const cv::Mat& decoded) {
     if (decoded.depth() == CV_8S)
         throw OrvalisError("Cannot open a picture with signed 8-bit samples.");
 }
-
-} // namespace
 
 bool HasDicomMark(std::string_view head) {
     return head.substr(std::min(head.size(), kDicomMarkOffset), kDicomMark.size()) == kDicomMark;
@@ -56,10 +50,26 @@ cv::Mat DecodePicture(const std::string& path) {
     return cv::imread(path, cv::IMREAD_UNCHANGED);
 }
 
-cv::Mat ToWorkingImage(const cv::Mat& decoded) {
-    RequireSupportedForm(decoded);
+void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working) {
+    RequireWorkingForm(decoded);
+    CV_Assert(working.type() == CV_8UC3 && working.size() == decoded.size());
+    const uchar* const pixels = working.data;
     const bool eightBit = decoded.depth() == CV_8U;
+    // Each call below writes into `working` as it is: same size and type, no new allocation.
     if (decoded.channels() == 1)
-        return GreyToWorking(eightBit ? decoded : ScaledTo8Bit(decoded));
-    return eightBit ? decoded : ScaledTo8Bit(decoded); // shared: a 72 MB copy saved at 24 MP
+        cv::cvtColor(eightBit ? decoded : ScaledTo8Bit(decoded), working, cv::COLOR_GRAY2BGR);
+    else if (eightBit)
+        decoded.copyTo(working);
+    else
+        decoded.convertTo(working, CV_8U, kDeepSampleScale);
+    CV_Assert(working.data == pixels);
+}
+
+cv::Mat ToWorkingImage(const cv::Mat& decoded) {
+    RequireWorkingForm(decoded);
+    if (decoded.channels() == 3 && decoded.depth() == CV_8U)
+        return decoded; // shared: a 72 MB copy saved at 24 MP
+    cv::Mat working(decoded.size(), CV_8UC3);
+    WriteWorkingImage(decoded, working);
+    return working;
 }

@@ -23,3 +23,12 @@ bool HasDicomMark(std::string_view head);
 // nothing until the working image goes too. Throws OrvalisError for an empty picture, a
 // channel count other than 1 or 3, or signed 8-bit samples.
 cv::Mat ToWorkingImage(const cv::Mat& decoded);
+
+// Throws the OrvalisError of ToWorkingImage for a picture that has no working image.
+void RequireWorkingForm(const cv::Mat& decoded);
+
+// Writes ToWorkingImage(decoded) into `working`, which already has the picture's size and
+// 8-bit BGR samples (a view of a bitmap's pixels, say) and keeps its own memory and row
+// stride: no picture-sized copy in between. Throws as ToWorkingImage does, before writing
+// anything, and cv::Exception when `working` has another size or type.
+void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working);

@@ -22,7 +22,7 @@ bool SameLayout(const QImage& a, const QImage& b) {
 } // namespace
 
 void TRestorableBitmap::Assign(const QImage& source) {
-    FImage = source.copy();
+    FImage = source; // shared until the first drawing or restore writes to it
     FSourceKey = source.cacheKey();
     FDrawn.clear();
     FDrawnPixels = 0;

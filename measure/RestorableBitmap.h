@@ -12,7 +12,9 @@
 // picture's size; the pixels are exactly those of a full copy.
 class TRestorableBitmap {
 public:
-    // Becomes a full, independent copy of `source`, with nothing drawn.
+    // Becomes equal to `source`, with nothing drawn: it shares the source's pixels until the
+    // first drawing on it copies them, so a picture that is only shown costs no copy. The
+    // source may change afterwards; this bitmap does not.
     void Assign(const QImage& source);
     // Becomes equal to `source` again. Copies back only the drawn areas when `source` is the
     // bitmap last assigned, unchanged since; any other source is assigned whole. Returns the

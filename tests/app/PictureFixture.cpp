@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +70,22 @@ void PictureTest::Release(QPoint at, Qt::MouseButton button) {
 QPoint PictureTest::OutsideTheImage() const {
     const QLineEdit* readout = Form->Edit2;
     return Form->Image1->mapFrom(Form.get(), readout->geometry().center());
+}
+
+TPictureState::TPictureState(const TMainForm& f)
+    : Planet(f.PlanetImage.copy()), Shown(f.Image1->Picture().copy()), Box(f.RetBox2D),
+      Corners(f.BoxPt), Label(f.Label17->text()), PreciseText(f.PreciseLabel->text()),
+      PreciseShown(f.PreciseLabel->isVisible()) {}
+
+void TPictureState::ExpectUnchanged(const TMainForm& f) const {
+    EXPECT_TRUE(ChangedPixels(f.PlanetImage, Planet).empty());
+    EXPECT_TRUE(ChangedPixels(f.Image1->Picture(), Shown).empty());
+    EXPECT_EQ(f.RetBox2D.center.x, Box.center.x);
+    EXPECT_EQ(f.RetBox2D.size.width, Box.size.width);
+    EXPECT_EQ(f.BoxPt, Corners);
+    EXPECT_EQ(f.Label17->text(), Label);
+    EXPECT_EQ(f.PreciseLabel->text(), PreciseText);
+    EXPECT_EQ(f.PreciseLabel->isVisible(), PreciseShown);
 }
 
 cv::Mat DiskPicture(int width, int height, QPoint centre, int radius) {

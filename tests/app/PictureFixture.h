@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPoint>
 
+#include <array>
+
 #include <opencv2/core/mat.hpp>
 
 // The window with pictures made in the test, written to its temporary folder, and the mouse
@@ -31,7 +33,18 @@ protected:
     void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton);
     // A position over another control of the window, in Image1's pixels.
     QPoint OutsideTheImage() const;
+};
 
+// Everything an opening may change, to tell what a failed one left.
+struct TPictureState {
+    QImage Planet, Shown;
+    TCvBox2D Box;
+    std::array<TPoint, 4> Corners;
+    QString Label, PreciseText;
+    bool PreciseShown;
+
+    explicit TPictureState(const TMainForm& f);
+    void ExpectUnchanged(const TMainForm& f) const;
 };
 
 // A black 8-bit BGR picture with a white disk.

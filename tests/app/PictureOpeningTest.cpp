@@ -1,5 +1,7 @@
 #include "PictureFixture.h"
 
+#include "../support/HostilePictureFiles.h"
+
 #include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"
 #include "app/TargetComboBox.h"
@@ -107,47 +109,6 @@ TEST_F(PictureTest, EveryAcceptedFormShowsAsEightBitColour) {
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
 }
 
-// A BMP header announcing 100000 x 100000 pixels: beyond the decoder's limit, so the decode
-// call itself fails.
-QByteArray HugeBitmapHeader() {
-    QByteArray header(54, '\0');
-    const auto put32 = [&header](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i) {
-            header[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 100000);
-    put32(22, 100000);
-    header[26] = 1;
-    header[28] = 24;
-    return header;
-}
-
-// Everything an opening may change, to tell what a failed one left.
-struct PictureState {
-    QImage Planet, Shown;
-    TCvBox2D Box;
-    std::array<TPoint, 4> Corners;
-    QString Label;
-
-    explicit PictureState(const TMainForm& f)
-        : Planet(f.PlanetImage.copy()), Shown(f.Image1->Picture().copy()), Box(f.RetBox2D),
-          Corners(f.BoxPt), Label(f.Label17->text()) {}
-    void ExpectUnchanged(const TMainForm& f) const {
-        EXPECT_TRUE(ChangedPixels(f.PlanetImage, Planet).empty());
-        EXPECT_TRUE(ChangedPixels(f.Image1->Picture(), Shown).empty());
-        EXPECT_EQ(f.RetBox2D.center.x, Box.center.x);
-        EXPECT_EQ(f.RetBox2D.size.width, Box.size.width);
-        EXPECT_EQ(f.BoxPt, Corners);
-        EXPECT_EQ(f.Label17->text(), Label);
-    }
-};
-
 // No image from the decoder, or one of 4 channels: the previous picture stays with its
 // marks; only the measuring points are unset.
 TEST_F(PictureTest, RefusedOpeningsKeepThePreviousPicture) {
@@ -160,7 +121,7 @@ TEST_F(PictureTest, RefusedOpeningsKeepThePreviousPicture) {
 
     OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30)));
     ASSERT_FALSE(f.Label22->isVisible());
-    const PictureState before(f);
+    const TPictureState before(f);
     for (const QString& path : {alpha, corrupt, Folder.filePath("missing.png")}) {
         SCOPED_TRACE(path.toStdString());
         OpenPicture(path);
@@ -175,7 +136,11 @@ TEST_F(PictureTest, RefusedOpeningsKeepThePreviousPicture) {
 // The decode call itself fails: the opening goes on and shows PlanetImage as it was.
 TEST_F(PictureTest, FailingDecodeCallShowsThePictureAsItWas) {
     TMainForm& f = OpenWindow(false);
-    const QString huge = WriteBytes("huge.bmp", HugeBitmapHeader());
+    // 100000 x 100000 pixels: beyond the decoder's limit, so the decode call itself fails.
+    const hostile::Bytes header = hostile::BitmapHeader(100000, 100000);
+    const QString huge =
+        WriteBytes("huge.bmp", QByteArray(reinterpret_cast<const char*>(header.data()),
+                                          qsizetype(header.size())));
     OpenPicture(huge); // nothing opened before: an empty picture, "No Image" gone
     EXPECT_FALSE(f.Label22->isVisible());
     EXPECT_TRUE(Shown().isNull());

@@ -1,3 +1,4 @@
+#include "../support/HostilePictureFiles.h"
 #include "CliProcess.h"
 #include "cli/AnnotatedPicture.h"
 #include "cli/CliRun.h"
@@ -171,6 +172,54 @@ TEST_F(MeasureCommand, FailingPicturesAreReportedAndTheOthersMeasured) {
     }
     EXPECT_EQ(error_index, errors.size());
     EXPECT_EQ(text.OutLines().size(), 1);
+}
+
+// Hostile pictures between two good ones: each is named with a clear message on standard
+// error and in its JSON line, the good ones are measured, the status is 1.
+TEST_F(MeasureCommand, HostilePicturesAreNamedAndTheOthersGoOn) {
+    using namespace hostile;
+    const QString good = Write("disk.png", DiskPicture(CV_8UC3, 200));
+    QStringList files{good};
+    std::vector<std::string> expected{""}; // the start of each file's message; "" measured
+    for (const THostileFile& c : HostilePictureFiles()) {
+        files << WriteBytes(QString::fromStdString(c.Name),
+                            QByteArray(reinterpret_cast<const char*>(c.Content.data()),
+                                       qsizetype(c.Content.size())));
+        switch (c.Outcome) {
+        case TOutcome::Refused:
+            expected.push_back("the picture's size is beyond the decoder's limits");
+            break;
+        case TOutcome::NoPicture:
+            expected.push_back("cannot read the picture (missing, unreadable or of a kind no "
+                               "decoder reads)");
+            break;
+        case TOutcome::Unsupported:
+            expected.push_back(ChannelsMessage(c.Channels));
+            break;
+        case TOutcome::Opened: // the grey fill of the cut JPEG is brighter than the sky
+            expected.push_back("");
+            break;
+        }
+    }
+    files << good;
+    expected.push_back("");
+    const TCliResult run = RunCli(QStringList{"measure"} + files + JupiterOptions << "--json");
+    EXPECT_EQ(run.Status, ExitFailure);
+    const std::vector<QJsonObject> lines = run.JsonLines();
+    ASSERT_EQ(lines.size(), expected.size());
+    QStringList errors;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString& file = files[qsizetype(i)];
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(lines[i]["file"].toString(), file);
+        if (expected[i].empty()) {
+            EXPECT_GT(lines[i]["focal_length_mm"].toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(lines[i]["error"].toString().toStdString(), expected[i]);
+        errors << "orvalis-cli: " + file + ": " + QString::fromStdString(expected[i]);
+    }
+    EXPECT_EQ(run.Err.split('\n', Qt::SkipEmptyParts), errors);
 }
 
 // Annotated pictures never replace a picture of the run or an earlier result of it.

@@ -1,13 +1,17 @@
 #include "imaging/LimbFit.h"
 #include "imaging/EllipseFit.h"
+#include "imaging/LimbRaySets.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +135,42 @@ TEST(LimbFit, MeasuresADim16BitPictureAtItsOwnDepth) {
 }
 
 // The robust fit keeps a ring of exact points and drops a quarter of wild ones.
+// A fit gone astray can hand on a perimeter beyond any int: the count is clamped first.
+TEST(RayCount, OneEveryTwoPixelsClampedBeforeConversion) {
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double Perimeter_px;
+        int Rays;
+    } cases[] = {{0, 64},       {129.9, 64},     {500, 250},      {1440, 720},
+                 {1.6e11, 720}, {Infinity, 720}, {-Infinity, 64}, {std::nan(""), 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Perimeter_px);
+        EXPECT_EQ(RayCount(c.Perimeter_px), c.Rays);
+    }
+}
+
+// A fuzz finding, kept verbatim: a 48 x 32 one-bit PBM on which the fit of a globe at phase
+// 30 degrees strayed to a semi-major axis of 1.25e10 px before its plausibility check.
+TEST(LimbFit, StrayingFitOfAHostilePictureEndsWithoutAResult) {
+    const std::string hex =
+        "50340a34382033320a003b000100a200ff00fffffffbff60300002c0faffffffffffffffffffffffffffffff"
+        "fffffffffffffbffffffffffffffffffffffffffffffbfbbbbbbbbbbbbbbbbffffffffffffffffbbbbbbbbbb"
+        "bbbbbbbbbbbbbbbbbb41000000ffffffffffffffffffffffffffffffffff6472ffffffffffffffffe7ffffff"
+        "fffff7fffffffffffffffffffffffffff7f7f7ffffffffffffffffffffbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+        "bbbbbbbbbbbbbbbbbbffffffffffffffffffffffffffffffffffffff6472ffffffff233f";
+    std::vector<uchar> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(uchar(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    const cv::Mat picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(picture.size(), cv::Size(48, 32));
+    TLimbModel venus;
+    venus.PhaseAngle_deg = 30;
+    const auto fit = FitLimb(picture, venus);
+    if (fit) {
+        EXPECT_LT(fit->Diameter_px, 2 * std::hypot(48, 32)) << "a fit must stay near the picture";
+    }
+}
+
 TEST(EllipseFit, RecoversAFlattenedOutlineThroughOutliers) {
     const TEllipse truth{60.3, 48.7, 30, 0.4, 0.9};
     std::vector<TPoint2> points;

@@ -3,6 +3,8 @@
 #include "PictureTestSupport.h"
 #include "measure/Overlays.h"
 
+#include <utility>
+
 namespace {
 
 // A picture with a different value in every pixel, so a pixel copied from the wrong place
@@ -75,6 +77,28 @@ TEST(RestorableBitmap, AnyOtherSourceIsCopiedWhole) {
     shown.Restore(other_size);
     EXPECT_EQ(shown.Image().size(), QSize(30, 20));
     EXPECT_TRUE(ChangedPixels(shown.Image(), other_size).empty());
+}
+
+// A picture only shown is not copied; the first drawing copies it, and the source, drawn
+// on afterwards, leaves the shown picture alone.
+TEST(RestorableBitmap, SharesTheSourceUntilDrawnOn) {
+    QImage stored = Gradient(64, 48);
+    const QImage original = stored.copy();
+    TRestorableBitmap shown;
+    shown.Assign(stored);
+    EXPECT_EQ(shown.Image().constBits(), std::as_const(stored).constBits());
+    EXPECT_TRUE(shown.Restore(stored).empty());
+    EXPECT_EQ(shown.Image().constBits(), std::as_const(stored).constBits());
+
+    TCanvas canvas = shown.Canvas();
+    DrawCentreCross(canvas, {20, 20});
+    EXPECT_NE(shown.Image().constBits(), std::as_const(stored).constBits());
+    EXPECT_TRUE(ChangedPixels(stored, original).empty());
+
+    shown.Restore(stored);
+    TCanvas stored_canvas(stored);
+    DrawCentreCross(stored_canvas, {40, 30});
+    EXPECT_TRUE(ChangedPixels(shown.Image(), original).empty());
 }
 
 // Drawn over and over, more than the picture holds: the whole is restored.

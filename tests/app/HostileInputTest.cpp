@@ -1,0 +1,145 @@
+// Hostile input through the window: picture files that are too large for the decoder, have
+// zero width, 2 or 4 channels, are truncated or DICOM, and settings files with huge values,
+// binary bytes or no newline. Each ends as the opening's and the settings' rules say,
+// silently, never with a crash or a hang (CTest's timeout catches a hang).
+
+#include "PictureFixture.h"
+
+#include "../support/HostilePictureFiles.h"
+#include "app/ImageView.h"
+#include "app/TargetComboBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+using namespace hostile;
+
+QByteArray ByteArray(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// After a good picture with "Auto calculation", each hostile one: the measuring points are
+// unset; a file that gives no picture or one the program refuses leaves everything as it
+// was; a decode call that fails leaves the picture and shows it afresh, with the overlays
+// of the unset points; the grey-filled truncated JPEG opens.
+TEST_F(PictureTest, HostilePicturesEndAsTheOpeningsRulesSay) {
+    TMainForm& f = OpenWindow(true);
+    const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30));
+    for (const THostileFile& c : HostilePictureFiles()) {
+        SCOPED_TRACE(c.Name);
+        OpenPicture(good);
+        ASSERT_EQ(f.PlanetImage.size(), QSize(200, 150));
+        ASSERT_TRUE(f.PreciseLabel->isVisible());
+        const TPictureState before(f);
+        OpenPicture(WriteBytes(QString::fromStdString(c.Name), ByteArray(c.Content)));
+        EXPECT_FALSE(f.Label22->isVisible());
+        switch (c.Outcome) {
+        case TOutcome::NoPicture:
+        case TOutcome::Unsupported:
+            before.ExpectUnchanged(f);
+            EXPECT_EQ(f.Point1, UnsetPoint);
+            EXPECT_EQ(f.Point2, UnsetPoint);
+            break;
+        case TOutcome::Refused: {
+            EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
+            QImage expected = f.PlanetImage.copy(); // with the overlays of unset points
+            TCanvas canvas(expected);
+            f.DrawAll(canvas);
+            EXPECT_TRUE(ChangedPixels(Shown(), expected).empty());
+            EXPECT_EQ(f.BoxPt, before.Corners);
+            EXPECT_EQ(f.Point1, UnsetPoint);
+            EXPECT_EQ(f.Point2, UnsetPoint);
+            break;
+        }
+        case TOutcome::Opened:
+            EXPECT_EQ(f.PlanetImage.size(), QSize(64, 48));
+            EXPECT_EQ(Shown().size(), QSize(64, 48));
+            break;
+        }
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+struct HostileSettingsCase {
+    const char* Name;
+    std::string File;
+    // What the window starts with: the four texts, the check box, the target index.
+    QString PixelSize, Aperture, Longitude, Latitude;
+    bool AutoCalc;
+    int Target;
+    const char* Message; // the first show's report, empty when none
+};
+
+void PrintTo(const HostileSettingsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::string LongValue(100000, '7');
+const QString Cut = QString(2047, u'7'); // values are read back cut to 2047 characters
+
+const HostileSettingsCase HostileSettingsCases[] = {
+    {"HugeValues",
+     "[Information]\nSensorPixelSize=" + LongValue + "\nAperture=" + LongValue +
+         "\nAutoCalc=99999999999999999999\nTagetIndex=4294967298\nLongitude=1e4000\n",
+     Cut, Cut, "1e4000", "37.515230", false, 4, "Invalid floating point operation"},
+    {"HugeIntegersAtTheLimits", "[Information]\nAutoCalc=-2147483648\nTagetIndex=0x7FFFFFFF\n",
+     "3.75", "203", "127.031863", "37.515230", true, -1, ""},
+    // Nothing after a zero byte is read.
+    {"BinaryBytes",
+     "\xff\xfe\n[Information]\nTagetIndex=\x01\x02\nAutoCalc=\x80\nLongitude=\xc3\x28\n" +
+         std::string(200, '\xbb') + "\nAperture=2" + std::string(1, '\0') + "03\nLatitude=12\n",
+     "3.75", "2", QString::fromUtf8("\xef\xbf\xbd("), "37.515230", false, 4,
+     "'\xef\xbf\xbd(' is not a valid floating point value"},
+    {"OnlyBinaryBytes", std::string("\x00\x01\x02\x03\xff\n\r\x1a", 8), "3.75", "203", "127.031863",
+     "37.515230", false, 4, ""},
+    {"NoNewlineAtTheEnd", "[Information]\nAperture=150\nTagetIndex=2", "3.75", "150", "127.031863",
+     "37.515230", false, 2, ""},
+    {"NoNewlineAtAll", "[Information]", "3.75", "203", "127.031863", "37.515230", false, 4, ""},
+    {"CarriageReturnsOnly", "[Information]\rAperture=150\rTagetIndex=2\r", "3.75", "150",
+     "127.031863", "37.515230", false, 2, ""},
+};
+
+class HostileSettingsTest : public MainFormTest,
+                            public ::testing::WithParamInterface<HostileSettingsCase> {};
+
+// The window starts and shows itself, the settings read as their rules say, the date fields
+// and the readout are set (or the one report of a text that is no number), and the exit
+// writes the values back in a file the next start reads the same.
+TEST_P(HostileSettingsTest, WindowStartsWithSaneControls) {
+    const HostileSettingsCase& c = GetParam();
+    WriteSettings(c.File);
+    {
+        const TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+        EXPECT_EQ(f.Edit1->text(), c.PixelSize);
+        EXPECT_EQ(f.Edit6->text(), c.Aperture);
+        EXPECT_EQ(f.Edit5->text(), c.Longitude);
+        EXPECT_EQ(f.Edit7->text(), c.Latitude);
+        EXPECT_EQ(f.CheckBox1->isChecked(), c.AutoCalc);
+        EXPECT_EQ(f.ComboBox1->ItemIndex(), c.Target);
+        EXPECT_EQ(f.windowTitle(), "Orvalis - v0.5.50");
+        EXPECT_EQ(f.SpinEdit1->value(), 2015);
+        EXPECT_EQ(f.Point1, UnsetPoint);
+        EXPECT_EQ(Messages, *c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+        if (*c.Message == '\0' && c.Target >= 0) {
+            EXPECT_NE(f.Edit3->text(), "Universal Time"); // the readout ran
+        }
+    }
+    Close();
+    Messages.clear();
+    const TMainForm& again = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(again.Edit1->text(), c.PixelSize);
+    EXPECT_EQ(again.Edit6->text(), c.Aperture);
+    EXPECT_EQ(again.Edit5->text(), c.Longitude);
+    EXPECT_EQ(again.Edit7->text(), c.Latitude);
+    EXPECT_EQ(again.CheckBox1->isChecked(), c.AutoCalc);
+    EXPECT_EQ(again.ComboBox1->ItemIndex(), c.Target < 0 ? 4 : c.Target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileSettingsTest, ::testing::ValuesIn(HostileSettingsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
