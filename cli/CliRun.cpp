@@ -100,10 +100,11 @@ struct TFileResult {
 TFileResult MeasureFile(const TCliRequest& request, const QString& file,
                         const TReadoutReport& report, const std::string& pixel_size,
                         std::optional<TAnnotationNames>& names) {
-    TFileResult result{MeasurePicture(file, report.Readout.ADArcSec, pixel_size,
+    const cv::Mat decoded = ReadPicture(file);
+    TFileResult result{MeasurePicture(decoded, report.Readout.ADArcSec, pixel_size,
                                       request.ApertureText, names.has_value()),
                        {}};
-    MeasurePrecisely(result.Measurement, file, report, pixel_size,
+    MeasurePrecisely(result.Measurement, decoded, report, pixel_size,
                      WithUserSeparator(request.ApertureText));
     if (names) {
         result.AnnotatedPath = names->Next(file);

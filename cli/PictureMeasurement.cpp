@@ -49,7 +49,23 @@ private:
     int FSaved = -1;
 };
 
-cv::Mat DecodedPicture(const QString& path) {
+// DecodePicture of the file at `path` with the decoders' own messages kept off standard
+// error: the PNG and JPEG libraries and the image library's reader write their warnings
+// there directly, past its log level, while the program names each failing file itself.
+cv::Mat DecodeQuietly(const QString& path) {
+    const TStandardErrorSilenced silenced;
+    return DecodePicture(QFile::encodeName(path).toStdString());
+}
+
+// The detector's result when it finds nothing.
+bool IsNothingFound(const TCvBox2D& box) {
+    return box.center.x == 0 && box.center.y == 0 && box.size.width == 0 && box.size.height == 0 &&
+           box.angle == 0;
+}
+
+} // namespace
+
+cv::Mat ReadPicture(const QString& path) {
     cv::Mat decoded;
     try {
         decoded = DecodeQuietly(path);
@@ -67,23 +83,10 @@ cv::Mat DecodedPicture(const QString& path) {
     return decoded;
 }
 
-// The detector's result when it finds nothing.
-bool IsNothingFound(const TCvBox2D& box) {
-    return box.center.x == 0 && box.center.y == 0 && box.size.width == 0 && box.size.height == 0 &&
-           box.angle == 0;
-}
-
-} // namespace
-
-cv::Mat DecodeQuietly(const QString& path) {
-    const TStandardErrorSilenced silenced;
-    return DecodePicture(QFile::encodeName(path).toStdString());
-}
-
-TPictureMeasurement MeasurePicture(const QString& path, double ad_arcsec,
+TPictureMeasurement MeasurePicture(const cv::Mat& decoded, double ad_arcsec,
                                    const std::string& pixel_size_text,
                                    const std::string& aperture_text, bool keep_picture) {
-    const cv::Mat working = ToWorkingImage(DecodedPicture(path));
+    const cv::Mat working = ToWorkingImage(decoded);
     TPictureMeasurement m;
     if (keep_picture) {
         IplImage2Bitmap(working, m.PlanetImage);

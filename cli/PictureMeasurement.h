@@ -28,18 +28,16 @@ struct TPictureMeasurement {
     std::optional<TPreciseFocalLength> Precise;
 };
 
-// DecodePicture of the file at `path` with the decoders' own messages kept off standard
-// error: the PNG and JPEG libraries and the image library's reader write their warnings
-// there directly, past its log level, while the program names each failing file itself.
-cv::Mat DecodeQuietly(const QString& path);
+// The picture at `path` decoded keeping its channels and depth, its decoders quiet.
+// Throws OrvalisError naming the cause: beyond the decoder's limits, or no picture read.
+cv::Mat ReadPicture(const QString& path);
 
-// The window's opening steps for the picture at `path`: decode keeping channels and depth,
-// bring to 8-bit BGR, detect the disk (threshold 25), place the points across its longer side
-// and compute the focal length for ad_arcsec (arc seconds) and the pixel-size (micrometres)
-// and aperture (whole millimetres) texts, read with the user's decimal separator.
-// `keep_picture` fills PlanetImage. Throws OrvalisError: the picture cannot be decoded, has a
-// form the window refuses (4 channels), holds no disk above the threshold, or the focal
-// length fails (its own messages).
-TPictureMeasurement MeasurePicture(const QString& path, double ad_arcsec,
+// The window's opening steps after the decode, for a picture from ReadPicture: bring to
+// 8-bit BGR, detect the disk (threshold 25), place the points across its longer side and
+// compute the focal length for ad_arcsec (arc seconds) and the pixel-size (micrometres) and
+// aperture (whole millimetres) texts, read with the user's decimal separator.
+// `keep_picture` fills PlanetImage. Throws OrvalisError: a form the window refuses
+// (4 channels), no disk above the threshold, or the focal length fails (its own messages).
+TPictureMeasurement MeasurePicture(const cv::Mat& decoded, double ad_arcsec,
                                    const std::string& pixel_size_text,
                                    const std::string& aperture_text, bool keep_picture);

@@ -26,12 +26,11 @@ QJsonObject LimbJson(const TLimbFit& fit) {
 
 } // namespace
 
-void MeasurePrecisely(TPictureMeasurement& m, const QString& path, const TReadoutReport& report,
+void MeasurePrecisely(TPictureMeasurement& m, const cv::Mat& decoded, const TReadoutReport& report,
                       const std::string& pixel_size_text, const std::string& aperture_text) {
     m.PreciseLimb.reset();
     m.Precise.reset();
     try {
-        const cv::Mat decoded = DecodeQuietly(path);
         const TReadoutInstant instant{report.Day, report.UT};
         const TPreciseEphemeris ephemeris = PreciseEphemeris(report.TargetIndex, instant);
         m.PreciseLimb = FitTargetLimb(decoded, report.TargetIndex, ephemeris);
