@@ -2,6 +2,8 @@
 
 #include "astro/OrvalisError.h"
 
+#include "../support/NoisyPicture.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
@@ -10,13 +12,6 @@
 #include <vector>
 
 namespace {
-
-cv::Mat NoisyPicture(int width, int height, int type) {
-    cv::Mat picture(height, width, type);
-    cv::RNG fixedSeed(20240917);
-    fixedSeed.fill(picture, cv::RNG::UNIFORM, 0, 256);
-    return picture;
-}
 
 struct CopyCase {
     std::string name;

@@ -4,6 +4,8 @@
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
 
+#include "../support/NoisyPicture.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-cv::Mat NoisyPicture(int width, int height, int type) {
-    cv::Mat picture(height, width, type);
-    cv::RNG fixedSeed(20240917);
-    fixedSeed.fill(picture, cv::RNG::UNIFORM, 0, 256);
-    return picture;
-}
 
 struct PictureCase {
     std::string name;
