@@ -30,6 +30,7 @@ constexpr double MisfitFactor = 3;     // times the median misfit of the limb mo
 constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
+constexpr int JackknifeBlocks = 8;
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -177,13 +178,22 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
-TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor, double doubt) {
-    const TEllipse& e = fit.Ellipse;
-    const double spacing = Perimeter(e) / RayCount(Perimeter(e));
+// The scatter's variance, inflated where neighbouring rays share the blur's pixels, or the
+// block jackknife's where errors along stretches of the limb make it larger.
+double StatisticalVariance(const TLimbPoints& limb, const TEllipseFit& fit, const TLimbModel& model,
+                           double sigma) {
+    const double spacing = Perimeter(fit.Ellipse) / RayCount(Perimeter(fit.Ellipse));
     const double correlation = 2 * std::hypot(sigma, SlopeHalfBase_px);
     const double inflation = std::max(1.0, correlation / spacing);
+    return std::max(fit.SemiMajorVariance * inflation,
+                    BlockJackknifeVariance(limb.Points, fit, FitsAngle(model), JackknifeBlocks));
+}
+
+TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double firstSemiMajor,
+                double doubt) {
+    const TEllipse& e = fit.Ellipse;
     const double correction = e.SemiMajor - firstSemiMajor;
-    const double variance = fit.SemiMajorVariance * inflation +
+    const double variance = statistical +
                             std::pow(CorrectionShare * correction, 2) + doubt * doubt +
                             std::pow(FloorError_px + BlurShare * sigma, 2);
     TLimbFit result;
@@ -267,7 +277,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
             ? 0.0
             : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
-    return Result(fit, edge->Sigma_px, steepestSemiMajor, darkLimb);
+    return Result(fit, StatisticalVariance(modelEdges, fit, model, edge->Sigma_px), edge->Sigma_px,
+                  steepestSemiMajor, darkLimb);
 }
 
 } // namespace
