@@ -172,6 +172,33 @@ TEST(LimbFit, StrayingFitOfAHostilePictureEndsWithoutAResult) {
     }
 }
 
+// Saturn's globe in phase tries its bright limb and its whole limb: the rings may leave too
+// little of the bright one. Other globes in phase use their bright limb, the rest the whole.
+TEST(LimbParts, BrightLimbOfAGlobeInPhaseWholeLimbOtherwise) {
+    TLimbModel bare;
+    TLimbModel ringed;
+    ringed.RingOuterRatio = 2.2694;
+    TLimbModel rings = ringed;
+    rings.Outline = TLimbOutline::Rings;
+    using P = std::vector<TLimbPart>;
+    const struct {
+        const char* Name;
+        TLimbModel Model;
+        double Phase_deg;
+        P Parts;
+    } cases[] = {
+        {"bare globe, full", bare, 0.3, {TLimbPart::Whole}},
+        {"bare globe, in phase", bare, 20, {TLimbPart::BrightLimb}},
+        {"Saturn's globe, full", ringed, 0.3, {TLimbPart::Whole}},
+        {"Saturn's globe, in phase", ringed, 5, {TLimbPart::BrightLimb, TLimbPart::Whole}},
+        {"Saturn's rings, in phase", rings, 5, {TLimbPart::Whole}},
+    };
+    for (auto c : cases) {
+        c.Model.PhaseAngle_deg = c.Phase_deg;
+        EXPECT_EQ(LimbParts(c.Model), c.Parts) << c.Name;
+    }
+}
+
 TEST(EllipseFit, RecoversAFlattenedOutlineThroughOutliers) {
     const TEllipse truth{60.3, 48.7, 30, 0.4, 0.9};
     std::vector<TPoint2> points;
