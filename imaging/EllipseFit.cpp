@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <numeric>
 
 namespace {
 
@@ -202,4 +204,64 @@ bool FitEllipseRobust(const std::vector<TPoint2>& points, const TEllipse& start,
         }
     }
     return Summarise(points, count, result);
+}
+
+namespace {
+
+// The inliers in order around the centre, starting after the widest gap between
+// neighbours: an arc's stretches are then contiguous.
+std::vector<TPoint2> InliersAround(const std::vector<TPoint2>& points, const TEllipseFit& fit) {
+    std::vector<std::pair<double, TPoint2>> around;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (fit.Inlier[k]) {
+            const double angle = std::atan2(points[k].Y - fit.Ellipse.CenterY,
+                                            points[k].X - fit.Ellipse.CenterX);
+            around.emplace_back(angle, points[k]);
+        }
+    }
+    std::sort(around.begin(), around.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t first = 0;
+    double widest = -1;
+    for (std::size_t k = 0; k < around.size(); ++k) {
+        const double previous = k == 0 ? around.back().first - 2 * std::numbers::pi : around[k - 1].first;
+        if (around[k].first - previous > widest) {
+            widest = around[k].first - previous;
+            first = k;
+        }
+    }
+    std::rotate(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(first), around.end());
+    std::vector<TPoint2> ordered;
+    for (const auto& entry : around) {
+        ordered.push_back(entry.second);
+    }
+    return ordered;
+}
+
+} // namespace
+
+double BlockJackknifeVariance(const std::vector<TPoint2>& points, const TEllipseFit& fit,
+                              bool fitAngle, int blocks) {
+    const std::vector<TPoint2> ordered = InliersAround(points, fit);
+    const std::size_t n = ordered.size();
+    if (blocks < 2 || n < std::size_t(blocks) * 2) {
+        return 0;
+    }
+    std::vector<double> estimates;
+    for (int b = 0; b < blocks; ++b) {
+        const std::size_t from = n * b / blocks, to = n * (b + 1) / blocks;
+        std::vector<TPoint2> kept(ordered.begin(), ordered.begin() + std::ptrdiff_t(from));
+        kept.insert(kept.end(), ordered.begin() + std::ptrdiff_t(to), ordered.end());
+        TEllipseFit refit;
+        if (!FitEllipseRobust(kept, fit.Ellipse, fitAngle, refit)) {
+            return 0;
+        }
+        estimates.push_back(refit.Ellipse.SemiMajor);
+    }
+    const double mean = std::accumulate(estimates.begin(), estimates.end(), 0.0) / blocks;
+    double sum2 = 0;
+    for (double e : estimates) {
+        sum2 += (e - mean) * (e - mean);
+    }
+    return sum2 * (blocks - 1) / blocks;
 }

@@ -46,3 +46,10 @@ struct TEllipseFit {
 // False when fewer than 8 inliers remain or the normal equations are singular.
 bool FitEllipseRobust(const std::vector<TPoint2>& points, const TEllipse& start, bool fitAngle,
                       TEllipseFit& result);
+
+// The semi-major axis's variance by a delete-a-block jackknife: the fit's inliers are cut
+// into `blocks` stretches of the outline, each left out in turn. Unlike the variance from
+// the scatter it holds when neighbouring points err alike (a limb shape the model misses
+// along a part of the outline). 0 when too few inliers or a refit fails.
+double BlockJackknifeVariance(const std::vector<TPoint2>& points, const TEllipseFit& fit,
+                              bool fitAngle, int blocks);

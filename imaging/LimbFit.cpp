@@ -30,6 +30,7 @@ constexpr double MisfitFactor = 3;     // times the median misfit of the limb mo
 constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
+constexpr int JackknifeBlocks = 8;
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -177,13 +178,22 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
-TLimbFit Result(const TEllipseFit& fit, double sigma, double firstSemiMajor, double doubt) {
-    const TEllipse& e = fit.Ellipse;
-    const double spacing = Perimeter(e) / RayCount(Perimeter(e));
+// The scatter's variance, inflated where neighbouring rays share the blur's pixels, or the
+// block jackknife's where errors along stretches of the limb make it larger.
+double StatisticalVariance(const TLimbPoints& limb, const TEllipseFit& fit, const TLimbModel& model,
+                           double sigma) {
+    const double spacing = Perimeter(fit.Ellipse) / RayCount(Perimeter(fit.Ellipse));
     const double correlation = 2 * std::hypot(sigma, SlopeHalfBase_px);
     const double inflation = std::max(1.0, correlation / spacing);
+    return std::max(fit.SemiMajorVariance * inflation,
+                    BlockJackknifeVariance(limb.Points, fit, FitsAngle(model), JackknifeBlocks));
+}
+
+TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double firstSemiMajor,
+                double doubt) {
+    const TEllipse& e = fit.Ellipse;
     const double correction = e.SemiMajor - firstSemiMajor;
-    const double variance = fit.SemiMajorVariance * inflation +
+    const double variance = statistical +
                             std::pow(CorrectionShare * correction, 2) + doubt * doubt +
                             std::pow(FloorError_px + BlurShare * sigma, 2);
     TLimbFit result;
@@ -223,23 +233,12 @@ TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
             std::clamp(model.AxisRatio, 1e-3, 1.0)};
 }
 
-} // namespace
-
-std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model) {
-    const auto seed = FindLimbSeed(picture);
-    if (!seed) {
-        return std::nullopt;
-    }
-    const TLumaSampler sampler(picture);
-    const TEllipse start = StartEllipse(*seed, model);
-    const double weakest = WeakEdgeShare * seed->Contrast;
-    TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
-    TEllipseFit fit;
-    if (!FitPoints(limb, start, model, fit)) {
-        return std::nullopt;
-    }
-    const double sunAngle = SunAngle(limb, fit.Ellipse);
-    if (BrightLimbOnly(model)) {
+// From the seed rays' first fit on: the limb model's blur, the normals, the model's limb
+// points and the last fit, on the given part of the limb.
+std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
+                                const TEllipse& start, TLimbPoints limb, TEllipseFit fit,
+                                double sunAngle, TLimbPart part) {
+    if (part == TLimbPart::BrightLimb) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
         if (!FitPoints(limb, fit.Ellipse, model, fit)) {
             return std::nullopt;
@@ -253,7 +252,8 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     if (!RingsResolved(model, fit.Ellipse, reach)) {
         return std::nullopt;
     }
-    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach), model, 0, false);
+    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0,
+                     false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
     }
@@ -271,10 +271,38 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
         (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
         return std::nullopt;
     }
-    // A dark limb left in the fit lies up to a (1 - cos i) inside: half of it as a doubt.
+    // The light fading towards the terminator pulls a dark limb left in the fit in by up to
+    // about the terminator's depth, a (1 - cos i): that much as a doubt.
     const double darkLimb =
-        BrightLimbOnly(model) || model.Outline == TLimbOutline::Rings
+        part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
             ? 0.0
-            : 0.5 * fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
-    return Result(fit, edge->Sigma_px, steepestSemiMajor, darkLimb);
+            : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    return Result(fit, StatisticalVariance(modelEdges, fit, model, edge->Sigma_px), edge->Sigma_px,
+                  steepestSemiMajor, darkLimb);
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model) {
+    const auto seed = FindLimbSeed(picture);
+    if (!seed) {
+        return std::nullopt;
+    }
+    const TLumaSampler sampler(picture);
+    const TEllipse start = StartEllipse(*seed, model);
+    const double weakest = WeakEdgeShare * seed->Contrast;
+    const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
+    TEllipseFit fit;
+    if (!FitPoints(limb, start, model, fit)) {
+        return std::nullopt;
+    }
+    const double sunAngle = SunAngle(limb, fit.Ellipse);
+    std::optional<TLimbFit> best;
+    for (const TLimbPart part : LimbParts(model)) {
+        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part);
+        if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
+            best = result;
+        }
+    }
+    return best;
 }

@@ -13,8 +13,9 @@ struct TLimbModel {
     // Minor over major axis of the outline as seen: 1 - apparent flattening for a globe (1 for
     // a round body), |sin B| for the rings (B: their opening towards the observer).
     double AxisRatio = 1;
-    // Sun-body-observer. Beyond 0.5 degrees a globe without rings is fitted on its bright limb
-    // and where its terminator lies within 0.05 px of the dark limb.
+    // Sun-body-observer. Beyond 0.5 degrees a globe is fitted on its bright limb and where its
+    // terminator lies within 0.05 px of the dark limb; Saturn's globe also on its whole limb,
+    // the fit with the smaller standard error kept.
     double PhaseAngle_deg = 0;
     // Saturn's globe: limb stretches crossed by the rings are skipped. Radii in equatorial
     // radii of the globe; 0 when the body has no rings.

@@ -88,12 +88,17 @@ double Perimeter(const TEllipse& e) {
     return Pi * (3 * (a + b) - std::sqrt((3 * a + b) * (a + 3 * b))); // Ramanujan
 }
 
-// Only a bare globe in phase is fitted on its bright limb alone. Saturn's phase stays under
-// 6.5 degrees, where its terminator lies within 0.7 % of the limb; the rings, the globe's
-// best limb stretches at both ends of the equator, would be lost with the dark half.
-bool BrightLimbOnly(const TLimbModel& model) {
-    return model.Outline == TLimbOutline::Globe && model.RingOuterRatio <= 0 &&
-           model.PhaseAngle_deg > PhaseNegligible_deg;
+// Saturn's phase stays under 6.5 degrees, yet the light fading towards its terminator pulls
+// the dark limb in by about the terminator's depth, up to 0.7 % of the radius: its bright
+// limb alone is better, unless the rings leave too little of it.
+std::vector<TLimbPart> LimbParts(const TLimbModel& model) {
+    if (model.Outline != TLimbOutline::Globe || model.PhaseAngle_deg <= PhaseNegligible_deg) {
+        return {TLimbPart::Whole};
+    }
+    if (model.RingOuterRatio > 0) {
+        return {TLimbPart::BrightLimb, TLimbPart::Whole};
+    }
+    return {TLimbPart::BrightLimb};
 }
 
 // The terminator's ellipse has the semi-axis cos i along the Sun; where it lies within a
@@ -101,9 +106,6 @@ bool BrightLimbOnly(const TLimbModel& model) {
 bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
                   double reach) {
     const double phase = model.PhaseAngle_deg;
-    if (!BrightLimbOnly(model)) {
-        return true;
-    }
     const double theta = std::atan2(dir.Y, dir.X) - sunAngle;
     const double cosPhase = std::cos(phase * DegreesToRadians);
     // The terminator's ellipse (semi-axis cos i along the Sun) lies this far inside the limb.
@@ -148,7 +150,7 @@ std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
 }
 
 std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double sunAngle,
-                             double reach) {
+                             double reach, TLimbPart part) {
     std::vector<TRay> rays;
     const int n = RayCount(Perimeter(e));
     for (int k = 0; k < n; ++k) {
@@ -157,7 +159,8 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
         ray.Count = int(2 * reach / SampleStep_px) + 1;
         if (ray.Curvature < reach + ReachMargin_px || RaySeesRings(model, e, ray, 0, reach) ||
             OnGlobe(model, e, ray.Base, reach) ||
-            !OnBrightLimb(model, sunAngle, ray.Dir, e.SemiMajor, reach)) {
+            (part == TLimbPart::BrightLimb &&
+             !OnBrightLimb(model, sunAngle, ray.Dir, e.SemiMajor, reach))) {
             continue;
         }
         rays.push_back(ray);

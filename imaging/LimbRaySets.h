@@ -29,9 +29,16 @@ TProfileLine LineOf(const TRay& ray);
 int RayCount(double perimeter_px);
 double Perimeter(const TEllipse& e);
 
-// Only a bare globe in phase is fitted on its bright limb alone.
-bool BrightLimbOnly(const TLimbModel& model);
-// Is the outline point at direction `dir` (from the centre) on the usable limb of a body in
+// The part of the limb a fit uses.
+enum class TLimbPart {
+    Whole,
+    BrightLimb, // of a globe in phase: see OnBrightLimb
+};
+// The parts to try, the first alone unless a second is given: a bare globe in phase its
+// bright limb; Saturn's globe in phase its bright limb and its whole limb (the rings may
+// leave too little of the bright one); anything else its whole limb.
+std::vector<TLimbPart> LimbParts(const TLimbModel& model);
+// Is the outline point at direction `dir` (from the centre) on the usable limb of a globe in
 // phase: the bright limb clear of the terminator's ends, or a dark limb whose terminator lies
 // within 0.05 px of it? Past quadrature the lit crescent must be wider than 2 x reach.
 bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
@@ -42,6 +49,6 @@ bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double 
 std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model);
 // Normals of `e`, spaced evenly in eccentric anomaly, profiled over +-reach; left out where
 // the outline bends tighter than the reach, near the rings or the globe (for the rings'
-// outline), or off the usable limb of a body in phase.
+// outline), or, for the bright limb, off the usable limb of a globe in phase.
 std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double sunAngle,
-                             double reach);
+                             double reach, TLimbPart part);

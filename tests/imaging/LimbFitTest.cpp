@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -171,6 +172,33 @@ TEST(LimbFit, StrayingFitOfAHostilePictureEndsWithoutAResult) {
     }
 }
 
+// Saturn's globe in phase tries its bright limb and its whole limb: the rings may leave too
+// little of the bright one. Other globes in phase use their bright limb, the rest the whole.
+TEST(LimbParts, BrightLimbOfAGlobeInPhaseWholeLimbOtherwise) {
+    TLimbModel bare;
+    TLimbModel ringed;
+    ringed.RingOuterRatio = 2.2694;
+    TLimbModel rings = ringed;
+    rings.Outline = TLimbOutline::Rings;
+    using P = std::vector<TLimbPart>;
+    const struct {
+        const char* Name;
+        TLimbModel Model;
+        double Phase_deg;
+        P Parts;
+    } cases[] = {
+        {"bare globe, full", bare, 0.3, {TLimbPart::Whole}},
+        {"bare globe, in phase", bare, 20, {TLimbPart::BrightLimb}},
+        {"Saturn's globe, full", ringed, 0.3, {TLimbPart::Whole}},
+        {"Saturn's globe, in phase", ringed, 5, {TLimbPart::BrightLimb, TLimbPart::Whole}},
+        {"Saturn's rings, in phase", rings, 5, {TLimbPart::Whole}},
+    };
+    for (auto c : cases) {
+        c.Model.PhaseAngle_deg = c.Phase_deg;
+        EXPECT_EQ(LimbParts(c.Model), c.Parts) << c.Name;
+    }
+}
+
 TEST(EllipseFit, RecoversAFlattenedOutlineThroughOutliers) {
     const TEllipse truth{60.3, 48.7, 30, 0.4, 0.9};
     std::vector<TPoint2> points;
@@ -195,6 +223,47 @@ TEST(EllipseFit, RecoversAFlattenedOutlineThroughOutliers) {
         response += r;
     }
     EXPECT_NEAR(response, (1 + 1 / truth.AxisRatio) / 2, 0.01);
+}
+
+// Points on an arc of `truth` (eccentric anomaly within +-halfArc), moved out by `offset(t)`.
+template <typename Offset>
+std::vector<TPoint2> ArcPoints(const TEllipse& truth, double halfArc, int count, Offset offset) {
+    std::vector<TPoint2> points;
+    for (int k = 0; k < count; ++k) {
+        const double t = -halfArc + 2 * halfArc * k / (count - 1);
+        const TPoint2 p = EllipsePoint(truth, t), n = EllipseNormal(truth, t);
+        const double d = offset(t);
+        points.push_back({p.X + d * n.X, p.Y + d * n.Y});
+    }
+    return points;
+}
+
+TEST(EllipseFit, BlockJackknifeAgreesWithTheScatterForIndependentErrors) {
+    const TEllipse truth{80.2, 75.9, 50, 0.2, 0.93};
+    std::mt19937 engine(5);
+    std::normal_distribution<double> noise(0, 0.1);
+    const auto points =
+        ArcPoints(truth, std::numbers::pi, 200, [&](double) { return noise(engine); });
+    TEllipseFit fit;
+    ASSERT_TRUE(FitEllipseRobust(points, truth, true, fit));
+    const double jackknife = BlockJackknifeVariance(points, fit, true, 8);
+    EXPECT_GT(jackknife, fit.SemiMajorVariance / 4);
+    EXPECT_LT(jackknife, fit.SemiMajorVariance * 4);
+}
+
+// Bands at the limb of an arc: each point errs like its neighbours, so the scatter
+// understates the semi-major axis's error. The jackknife must cover it.
+TEST(EllipseFit, BlockJackknifeSeesErrorsSharedAlongTheOutline) {
+    const TEllipse truth{80.2, 75.9, 50, 0.2, 1};
+    constexpr double HalfArc = std::numbers::pi / 3;
+    const auto points = ArcPoints(truth, HalfArc, 60, [](double t) {
+        return 0.2 * std::cos(4 * t) + 0.01 * std::cos(40 * t);
+    });
+    TEllipseFit fit;
+    ASSERT_TRUE(FitEllipseRobust(points, truth, false, fit));
+    const double error = fit.Ellipse.SemiMajor - truth.SemiMajor;
+    ASSERT_GT(std::abs(error), 3 * std::sqrt(fit.SemiMajorVariance)) << "the scatter misses it";
+    EXPECT_LT(std::abs(error), 3 * std::sqrt(BlockJackknifeVariance(points, fit, false, 8)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //   orvalis-accuracy --verbose    one line per picture before the table
 //   orvalis-accuracy --case N     one picture, written to orvalis-case.png
 //   orvalis-accuracy --no-timing  the table only
+//   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the above)
 #include "imaging/DiskDetector.h"
 #include "imaging/LimbFit.h"
 #include "imaging/PictureDecoding.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -154,24 +156,54 @@ void PrintTiming() {
     }
 }
 
+struct TOptions {
+    bool Verbose = false;
+    bool Timing = true;
+    std::optional<std::size_t> Case;
+    unsigned Seed = DefaultAccuracySeed;
+};
+
+std::optional<TOptions> ParseOptions(int argc, char** argv) {
+    TOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            options.Verbose = true;
+        } else if (std::strcmp(argv[i], "--no-timing") == 0) {
+            options.Timing = false;
+        } else if (std::strcmp(argv[i], "--case") == 0 && hasValue) {
+            options.Case = std::stoul(argv[++i]);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
+            options.Seed = unsigned(std::stoul(argv[++i]));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
-    const bool timing = !(argc > 1 && std::strcmp(argv[1], "--no-timing") == 0);
-    const std::vector<TAccuracyCase> cases = AccuracyCases();
-    if (argc > 2 && std::strcmp(argv[1], "--case") == 0) {
-        const TAccuracyCase& c = cases.at(std::stoul(argv[2]));
+    const auto options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: orvalis-accuracy [--verbose] [--no-timing] [--case N] "
+                             "[--seed N]\n");
+        return 2;
+    }
+    const std::vector<TAccuracyCase> cases = AccuracyCases(options->Seed);
+    if (options->Case) {
+        const TAccuracyCase& c = cases.at(*options->Case);
         cv::imwrite("orvalis-case.png", RenderSyntheticPlanet(c.Scene));
         RunCase(c, true);
         return 0;
     }
     std::vector<TCaseResult> results;
     for (const TAccuracyCase& c : cases) {
-        results.push_back(RunCase(c, verbose));
+        results.push_back(RunCase(c, options->Verbose));
     }
     PrintTable(cases, results);
-    if (timing) {
+    if (options->Timing) {
         PrintTiming();
     }
     return 0;

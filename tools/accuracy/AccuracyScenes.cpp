@@ -136,9 +136,9 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
 
 } // namespace
 
-std::vector<TAccuracyCase> AccuracyCases() {
+std::vector<TAccuracyCase> AccuracyCases(unsigned seed) {
     std::vector<TAccuracyCase> cases;
-    TPicker pick(20240611);
+    TPicker pick(seed);
     for (int i = 0; i < CasesPerCategory; ++i) {
         cases.push_back(Sun(pick, i));
     }

@@ -17,6 +17,11 @@ struct TAccuracyCase {
     double Diameter_arcsec = 0; // the readout's unrounded diameter
 };
 
-// The fixed set: per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px),
-// noise, sky gradient, depth, orientation and phase, all disks at least 30 px across.
-std::vector<TAccuracyCase> AccuracyCases();
+// The seed of the set the README's table reports.
+inline constexpr unsigned DefaultAccuracySeed = 20240611;
+
+// Per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px), noise, sky
+// gradient, depth, orientation and phase, all disks at least 30 px across. Another seed draws
+// an independent set of the same spread, to tell a general improvement from one fitted to
+// the default set's pictures.
+std::vector<TAccuracyCase> AccuracyCases(unsigned seed = DefaultAccuracySeed);
