@@ -14,7 +14,8 @@
 // Gaussian found in the mean profile) locates the limb, moved out by the curvature shift
 // sigma^2 / 2 R; a last robust fit of those points is the result. Rays that leave the frame,
 // cross the rings, lie on the dark side of a globe in phase (for Saturn's globe, unless the
-// whole limb gives the smaller standard error) or (as outliers) cross a moon are dropped. nullopt when no body is found, too few limb points remain, the fit strays
-// more than a quarter from the coarse outline's size, or (for the rings) their semi-minor
-// axis is within the blur's reach or fewer than 16 points remain on their sides.
+// whole limb gives the smaller standard error) or (as outliers) cross a moon are dropped.
+// nullopt when no body is found, too few limb points remain, the fit strays more than a
+// quarter from the coarse outline's size, or (for the rings) their semi-minor axis is within
+// the blur's reach or fewer than 16 points remain on their sides.
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model);
