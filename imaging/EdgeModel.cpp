@@ -19,53 +19,66 @@ constexpr double RefineFactor = 5; // each finer grid: a fifth of the one before
 constexpr double FinestOffsetStep_px = 0.01;
 constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outline
 
-// The blurred square root for sigma 1, S1(t) = integral of G(t - s) sqrt(s) ds over s >= 0,
-// tabulated once; S(t; sigma) = sqrt(sigma) S1(t / sigma).
+// The blurred power for sigma 1, S1(t) = integral of G(t - s) s^p ds over s >= 0, tabulated
+// once per power; S(t; sigma) = sigma^p S1(t / sigma).
 constexpr double TableStep = 0.02;
 constexpr double TableLow = -8.0;
 constexpr double TableHigh = 80.0;
 constexpr double KernelReach = 6.0;
 constexpr double ColumnStep = 0.01; // pixels, for the tabulated columns
+constexpr double RootPower = 0.5;
+constexpr double NextPower = 1.5;
 
-const std::vector<double>& BlurredRootTable() {
-    static const std::vector<double> table = [] {
-        const int n = int((TableHigh - TableLow) / TableStep) + 1;
-        std::vector<double> s(static_cast<std::size_t>(n));
-        const double norm = TableStep / std::sqrt(2 * std::numbers::pi);
-        for (int i = 0; i < n; ++i) {
-            const double t = TableLow + i * TableStep;
-            double sum = 0;
-            for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2; tau < t + KernelReach;
-                 tau += TableStep) {
-                sum += std::exp(-0.5 * (t - tau) * (t - tau)) * std::sqrt(tau);
-            }
-            s[static_cast<std::size_t>(i)] = sum * norm;
+std::vector<double> BlurredPowerTable(double power) {
+    const int n = int((TableHigh - TableLow) / TableStep) + 1;
+    std::vector<double> s(static_cast<std::size_t>(n));
+    const double norm = TableStep / std::sqrt(2 * std::numbers::pi);
+    for (int i = 0; i < n; ++i) {
+        const double t = TableLow + i * TableStep;
+        double sum = 0;
+        for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2; tau < t + KernelReach;
+             tau += TableStep) {
+            sum += std::exp(-0.5 * (t - tau) * (t - tau)) * std::pow(tau, power);
         }
-        return s;
-    }();
-    return table;
+        s[static_cast<std::size_t>(i)] = sum * norm;
+    }
+    return s;
 }
 
-double BlurredRoot(double t, double sigma) {
-    const std::vector<double>& table = BlurredRootTable();
+double BlurredPower(const std::vector<double>& table, double power, double t, double sigma) {
     const double u = t / sigma;
     if (u <= TableLow) {
         return 0;
     }
     if (u >= TableHigh) {
-        return std::sqrt(sigma * u);
+        return std::pow(sigma * u, power);
     }
     const double position = (u - TableLow) / TableStep;
     const auto i = static_cast<std::size_t>(position);
     const double f = position - double(i);
     const double value = i + 1 < table.size() ? table[i] * (1 - f) + table[i + 1] * f : table[i];
-    return std::sqrt(sigma) * value;
+    return std::pow(sigma, power) * value;
 }
+
+double BlurredRoot(double t, double sigma) {
+    static const std::vector<double> table = BlurredPowerTable(RootPower);
+    return BlurredPower(table, RootPower, t, sigma);
+}
+
+double BlurredNextPower(double t, double sigma) {
+    static const std::vector<double> table = BlurredPowerTable(NextPower);
+    return BlurredPower(table, NextPower, t, sigma);
+}
+
+// Sky, step, square root, ramp and, for a rim, the next power of the square root.
+constexpr int Columns = 5;
+constexpr int ProfileColumns = 4;
 
 struct TProfileMean {
     std::vector<double> X;
     std::vector<double> Y;
     int Used = 0;
+    int Terms = 0; // model columns fitted to it
 };
 
 double MedianOf(std::vector<double> v) {
@@ -87,8 +100,9 @@ double TrimmedMean(std::vector<double> values) {
 }
 
 TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
-                         double step) {
+                         double step, bool rim) {
     TProfileMean mean;
+    mean.Terms = rim ? Columns : ProfileColumns;
     if (profiles.empty()) {
         return mean;
     }
@@ -119,8 +133,6 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     return mean;
 }
 
-constexpr int Columns = 4; // sky, step, square root, ramp
-
 struct TModelFit {
     double Sse = INFINITY;
     double Offset = 0, Sigma = 1;
@@ -129,10 +141,10 @@ struct TModelFit {
 
 // Solves the normal equations a x = b by Gaussian elimination with partial pivoting.
 bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<double, Columns> b,
-                 std::array<double, Columns>& x) {
-    for (int c = 0; c < Columns; ++c) {
+                 int used, std::array<double, Columns>& x) {
+    for (int c = 0; c < used; ++c) {
         int pivot = c;
-        for (int r = c + 1; r < Columns; ++r) {
+        for (int r = c + 1; r < used; ++r) {
             pivot = std::abs(a[r][c]) > std::abs(a[pivot][c]) ? r : pivot;
         }
         if (std::abs(a[pivot][c]) < 1e-12) {
@@ -140,17 +152,17 @@ bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<
         }
         std::swap(a[c], a[pivot]);
         std::swap(b[c], b[pivot]);
-        for (int r = c + 1; r < Columns; ++r) {
+        for (int r = c + 1; r < used; ++r) {
             const double f = a[r][c] / a[c][c];
-            for (int k = c; k < Columns; ++k) {
+            for (int k = c; k < used; ++k) {
                 a[r][k] -= f * a[c][k];
             }
             b[r] -= f * b[c];
         }
     }
-    for (int r = Columns - 1; r >= 0; --r) {
+    for (int r = used - 1; r >= 0; --r) {
         double sum = b[r];
-        for (int k = r + 1; k < Columns; ++k) {
+        for (int k = r + 1; k < used; ++k) {
             sum -= a[r][k] * x[k];
         }
         x[r] = sum / a[r][r];
@@ -164,7 +176,8 @@ std::array<double, Columns> ModelColumns(double t, double sigma) {
     const double z = t / sigma;
     const double step = 0.5 * std::erfc(-z / std::numbers::sqrt2);
     const double density = std::exp(-0.5 * z * z) / std::sqrt(2 * std::numbers::pi);
-    return {1.0, step, BlurredRoot(t, sigma), sigma * (density + z * step)};
+    return {1.0, step, BlurredRoot(t, sigma), sigma * (density + z * step),
+            BlurredNextPower(t, sigma)};
 }
 
 } // namespace
@@ -205,22 +218,22 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
     columns.resize(m.X.size());
     for (std::size_t i = 0; i < m.X.size(); ++i) {
         columns[i] = table ? table->At(offset - m.X[i]) : ModelColumns(offset - m.X[i], sigma);
-        for (int r = 0; r < Columns; ++r) {
+        for (int r = 0; r < m.Terms; ++r) {
             b[r] += columns[i][r] * m.Y[i];
-            for (int c = 0; c < Columns; ++c) {
+            for (int c = 0; c < m.Terms; ++c) {
                 a[r][c] += columns[i][r] * columns[i][c];
             }
         }
     }
     TModelFit fit;
     std::array<double, Columns> x{};
-    if (!SolveNormal(a, b, x) || x[1] < 0) {
+    if (!SolveNormal(a, b, m.Terms, x) || x[1] < 0) {
         return fit;
     }
     fit.Sse = 0;
     for (std::size_t i = 0; i < m.X.size(); ++i) {
         double model = 0;
-        for (int c = 0; c < Columns; ++c) {
+        for (int c = 0; c < m.Terms; ++c) {
             model += x[c] * columns[i][c];
         }
         fit.Sse += (m.Y[i] - model) * (m.Y[i] - model);
@@ -275,8 +288,8 @@ double OffsetError(const TProfileMean& m, const TModelFit& fit, double h) {
 } // namespace
 
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
-                                       double start, double step) {
-    const TProfileMean mean = MeanProfile(profiles, start, step);
+                                       double start, double step, bool rim) {
+    const TProfileMean mean = MeanProfile(profiles, start, step, rim);
     if (mean.Used < MinimumProfiles || mean.X.size() < 8) {
         return std::nullopt;
     }
@@ -302,6 +315,7 @@ TEdgeOffsetFitter::TEdgeOffsetFitter(double sigma_px, double reach_px)
 std::optional<TEdgeOffset> TEdgeOffsetFitter::Fit(const std::vector<double>& profile, double start,
                                                   double step, double search_px) const {
     TProfileMean single;
+    single.Terms = ProfileColumns;
     single.Y = profile;
     for (std::size_t i = 0; i < profile.size(); ++i) {
         single.X.push_back(start + double(i) * step);

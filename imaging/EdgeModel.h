@@ -9,7 +9,9 @@
 // positive, 0 on the outline). The profiles are brought to a common sky and level and
 // averaged; the mean is fitted with a limb model: a step plus a square-root rise inwards
 // (the shape of any linear limb-darkening law near the limb, mu ~ sqrt(2 x / R)), on a flat
-// sky, blurred by a Gaussian of sigma `Sigma_px`.
+// sky, blurred by a Gaussian of sigma `Sigma_px`. With `rim` the mean also takes the next power
+// of the square root: a bare surface lit obliquely keeps a bright rim at its limb whose fall
+// inwards is steeper than the square root alone, and would otherwise pass for a sharper blur.
 struct TEdgeModel {
     double Offset_px = 0;      // the model's limb relative to the outline, outward positive
     double OffsetError_px = 0; // one standard error of Offset_px from the fit's residuals
@@ -20,7 +22,7 @@ struct TEdgeModel {
 
 // nullopt when fewer than 8 profiles have a limb brighter than their sky, or no model fits.
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
-                                       double start, double step);
+                                       double start, double step, bool rim = false);
 
 // The same limb model fitted to one profile at a time with the blur held at `sigma_px`, its
 // columns tabulated once for profiles reaching +-`reach_px`: the limb's offset (pixels,

@@ -193,9 +193,8 @@ TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double
                 double doubt) {
     const TEllipse& e = fit.Ellipse;
     const double correction = e.SemiMajor - firstSemiMajor;
-    const double variance = statistical +
-                            std::pow(CorrectionShare * correction, 2) + doubt * doubt +
-                            std::pow(FloorError_px + BlurShare * sigma, 2);
+    const double variance = statistical + std::pow(CorrectionShare * correction, 2) +
+                            doubt * doubt + std::pow(FloorError_px + BlurShare * sigma, 2);
     TLimbFit result;
     result.Diameter_px = 2 * e.SemiMajor;
     result.DiameterError_px = 2 * std::sqrt(variance);
@@ -247,13 +246,14 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
-    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
+    const auto firstEdge =
+        FitEdgeModel(first.Profiles, -firstReach, SampleStep_px, model.BareSurface);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
         return std::nullopt;
     }
-    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0,
-                     false);
+    limb =
+        FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0, false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
     }
@@ -261,7 +261,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const double inward = std::min(
         reach, InwardShare * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio + ReachMargin_px);
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
-    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px);
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, model.BareSurface);
     if (!edge || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }

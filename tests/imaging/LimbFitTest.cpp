@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,16 @@ std::vector<TLimbCase> Cases() {
     mars.Scene.Peak = 0.3;
     mars.Scene.PhaseAngle_deg = mars.Model.PhaseAngle_deg = 35;
     mars.Scene.SunDirection_deg = 140;
+    mars.Model.BareSurface = true;
     cases.push_back(mars);
+
+    // A bright rim along the lit limb that narrows towards the horns.
+    TLimbCase mercury{"MercuryCrescentRim", Scene(39, 1.4, 8, 3), {}};
+    mercury.Scene.LimbCoefficient = 0.9;
+    mercury.Scene.PhaseAngle_deg = mercury.Model.PhaseAngle_deg = 95;
+    mercury.Scene.SunDirection_deg = 115;
+    mercury.Model.BareSurface = true;
+    cases.push_back(mercury);
 
     TLimbCase venus{"VenusCrescent", Scene(45, 1.2, 8, 3), {}};
     venus.Scene.LimbCoefficient = 0.7;
