@@ -21,6 +21,7 @@ constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edg
 constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
+constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -206,7 +207,8 @@ double InwardReach(const TLimbModel& model, const TEllipse& e, double reach) {
         return std::min(reach, part + ReachMargin_px);
     }
     const double lit = e.SemiMajor * (1 + std::cos(model.PhaseAngle_deg * DegreesToRadians));
-    return std::max(reach, std::min(part, LitDepthShare * lit) + ReachMargin_px);
+    return std::max(reach, std::min({part, LitDepthShare * lit, (DeepReachFactor - 1) * reach}) +
+                               ReachMargin_px);
 }
 
 // A bare surface lit as the picture shows it, along each profile.
