@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 
@@ -19,53 +20,151 @@ constexpr double RefineFactor = 5; // each finer grid: a fifth of the one before
 constexpr double FinestOffsetStep_px = 0.01;
 constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outline
 
-// The blurred square root for sigma 1, S1(t) = integral of G(t - s) sqrt(s) ds over s >= 0,
-// tabulated once; S(t; sigma) = sqrt(sigma) S1(t / sigma).
+// The blurred power for sigma 1, S1(t) = integral of G(t - s) s^p ds over s >= 0, tabulated
+// once per power; S(t; sigma) = sigma^p S1(t / sigma).
 constexpr double TableStep = 0.02;
 constexpr double TableLow = -8.0;
 constexpr double TableHigh = 80.0;
 constexpr double KernelReach = 6.0;
 constexpr double ColumnStep = 0.01; // pixels, for the tabulated columns
+constexpr double RootPower = 0.5;
+constexpr double ShapeStep_px = 0.025; // for a bare surface's shapes
+constexpr int MaxFloorRounds = 8;      // of the active set of samples clipped from below
 
-const std::vector<double>& BlurredRootTable() {
-    static const std::vector<double> table = [] {
-        const int n = int((TableHigh - TableLow) / TableStep) + 1;
-        std::vector<double> s(static_cast<std::size_t>(n));
-        const double norm = TableStep / std::sqrt(2 * std::numbers::pi);
-        for (int i = 0; i < n; ++i) {
-            const double t = TableLow + i * TableStep;
-            double sum = 0;
-            for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2; tau < t + KernelReach;
-                 tau += TableStep) {
-                sum += std::exp(-0.5 * (t - tau) * (t - tau)) * std::sqrt(tau);
-            }
-            s[static_cast<std::size_t>(i)] = sum * norm;
+std::vector<double> BlurredPowerTable(double power) {
+    const int n = int((TableHigh - TableLow) / TableStep) + 1;
+    std::vector<double> s(static_cast<std::size_t>(n));
+    const double norm = TableStep / std::sqrt(2 * std::numbers::pi);
+    for (int i = 0; i < n; ++i) {
+        const double t = TableLow + i * TableStep;
+        double sum = 0;
+        for (double tau = std::max(0.0, t - KernelReach) + TableStep / 2; tau < t + KernelReach;
+             tau += TableStep) {
+            sum += std::exp(-0.5 * (t - tau) * (t - tau)) * std::pow(tau, power);
         }
-        return s;
-    }();
-    return table;
+        s[static_cast<std::size_t>(i)] = sum * norm;
+    }
+    return s;
 }
 
-double BlurredRoot(double t, double sigma) {
-    const std::vector<double>& table = BlurredRootTable();
+double BlurredPower(const std::vector<double>& table, double power, double t, double sigma) {
     const double u = t / sigma;
     if (u <= TableLow) {
         return 0;
     }
     if (u >= TableHigh) {
-        return std::sqrt(sigma * u);
+        return std::pow(sigma * u, power);
     }
     const double position = (u - TableLow) / TableStep;
     const auto i = static_cast<std::size_t>(position);
     const double f = position - double(i);
     const double value = i + 1 < table.size() ? table[i] * (1 - f) + table[i + 1] * f : table[i];
-    return std::sqrt(sigma) * value;
+    return std::pow(sigma, power) * value;
 }
+
+double BlurredRoot(double t, double sigma) {
+    static const std::vector<double> table = BlurredPowerTable(RootPower);
+    return BlurredPower(table, RootPower, t, sigma);
+}
+
+// Sky, step, square root, ramp; a bare surface: sky and its parts.
+constexpr int Columns = 4;
+
+// Lunar-Lambert's parts at `inward` pixels from the limb of a sphere of `radius`: the rim
+// 2 mu0 / (mu0 + mu) and the lit part mu0, 0 past the terminator. There
+// mu = sqrt(1 - rho^2), mu0 = rho sin(i) s + mu cos(i), with rho the distance from the centre
+// in radii, i the phase angle and s the cosine of the profile's angle to the Sun.
+struct TLunarParts {
+    double Rim = 0;
+    double Lit = 0;
+};
+
+TLunarParts LunarParts(double inward, double radius, double sunSide, double phase) {
+    const double rho = std::max(0.0, 1 - inward / radius);
+    const double mu = std::sqrt(1 - rho * rho);
+    const double mu0 = rho * std::sin(phase) * sunSide + mu * std::cos(phase);
+    if (mu0 <= 0) {
+        return {};
+    }
+    return {2 * mu0 / (mu0 + mu), mu0};
+}
+
+// A shape sampled from the limb inwards, sample j over [j h, (j + 1) h] (h = ShapeStep_px), its
+// last value holding further in; blurred for each blur asked for and tabulated on the samples'
+// grid, so that one kernel serves the whole table.
+class TBlurredShape {
+public:
+    explicit TBlurredShape(std::vector<double> values) : FValues(std::move(values)) {}
+    double ValueAt(double inward) const {
+        const auto j = static_cast<std::size_t>(std::max(0.0, inward / ShapeStep_px));
+        return FValues[std::min(j, FValues.size() - 1)];
+    }
+    double At(double t, double sigma) const {
+        const TTable& table = TableFor(sigma);
+        const double position = (t - table.Low) / ShapeStep_px;
+        if (position <= 0) {
+            return 0;
+        }
+        const auto i = static_cast<std::size_t>(position);
+        if (i + 1 >= table.Values.size()) {
+            return FValues.back();
+        }
+        const double f = position - double(i);
+        return table.Values[i] * (1 - f) + table.Values[i + 1] * f;
+    }
+
+private:
+    struct TTable {
+        double Low = 0;
+        std::vector<double> Values;
+    };
+
+    const TTable& TableFor(double sigma) const {
+        auto found = FTables.find(sigma);
+        if (found == FTables.end()) {
+            found = FTables.emplace(sigma, Blurred(sigma)).first;
+        }
+        return found->second;
+    }
+
+    // Entry i lies at t = (i - reach) h.
+    TTable Blurred(double sigma) const {
+        const double h = ShapeStep_px;
+        const auto reach = static_cast<std::ptrdiff_t>(std::ceil(KernelReach * sigma / h));
+        std::vector<double> kernel; // weight of a sample whose centre lies (m - reach + 0.5) h off
+        const double norm = h / (sigma * std::sqrt(2 * std::numbers::pi));
+        for (std::ptrdiff_t m = 0; m <= 2 * reach; ++m) {
+            const double z = (double(m - reach) + 0.5) * h / sigma;
+            kernel.push_back(std::exp(-0.5 * z * z) * norm);
+        }
+        const auto count = static_cast<std::ptrdiff_t>(FValues.size());
+        TTable table;
+        table.Low = -double(reach) * h;
+        for (std::ptrdiff_t t = -reach; t < count; ++t) {
+            double sum = 0;
+            for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, t - reach);
+                 j < std::min(count, t + reach); ++j) {
+                sum += kernel[static_cast<std::size_t>(t - j - 1 + reach)] *
+                       FValues[static_cast<std::size_t>(j)];
+            }
+            const double beyond =
+                0.5 * std::erfc(double(count - t) * h / (sigma * std::numbers::sqrt2));
+            table.Values.push_back(sum + beyond * FValues.back());
+        }
+        return table;
+    }
+
+    std::vector<double> FValues;
+    mutable std::map<double, TTable> FTables;
+};
 
 struct TProfileMean {
     std::vector<double> X;
     std::vector<double> Y;
+    std::vector<bool> Floor; // where Y only bounds the brightness from below
     int Used = 0;
+    int Terms = Columns;
+    std::vector<std::shared_ptr<const TBlurredShape>> Parts; // a bare surface's, each a column
 };
 
 double MedianOf(std::vector<double> v) {
@@ -86,40 +185,129 @@ double TrimmedMean(std::vector<double> values) {
     return sum / double(values.size() - 2 * trim);
 }
 
+// A bare surface's part shapes along one profile, far enough in for any offset tried.
+std::array<std::vector<double>, 2> BareParts(const TBareSurface& bare, double sunSide,
+                                             double depth) {
+    std::array<std::vector<double>, 2> parts;
+    const auto count = static_cast<std::size_t>(depth / ShapeStep_px) + 1;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double inward = (double(j) + 0.5) * ShapeStep_px;
+        const TLunarParts p = LunarParts(inward, bare.Radius_px, sunSide, bare.PhaseAngle_rad);
+        parts[0].push_back(p.Rim);
+        parts[1].push_back(p.Lit);
+    }
+    return parts;
+}
+
+std::array<std::vector<double>, 2> MeanParts(const TBareSurface& bare,
+                                             const std::vector<double>& sunSides, double depth) {
+    std::vector<std::array<std::vector<double>, 2>> each;
+    for (double sunSide : sunSides) {
+        each.push_back(BareParts(bare, sunSide, depth));
+    }
+    std::array<std::vector<double>, 2> mean;
+    for (std::size_t part = 0; part < mean.size(); ++part) {
+        for (std::size_t j = 0; j < each.front()[part].size(); ++j) {
+            std::vector<double> values;
+            for (const auto& parts : each) {
+                values.push_back(parts[part][j]);
+            }
+            mean[part].push_back(TrimmedMean(std::move(values)));
+        }
+    }
+    return mean;
+}
+
+void SetBareParts(TProfileMean& m, std::vector<std::vector<double>> parts) {
+    m.Terms = 1 + int(parts.size());
+    for (std::vector<double>& part : parts) {
+        m.Parts.push_back(std::make_shared<TBlurredShape>(std::move(part)));
+    }
+}
+
+struct TProfileScale {
+    double Sky = 0;
+    double Level = 0;
+};
+
+// The profile's sky from its outer quarter, its level from its inner quarter; a bare
+// surface's from its brightest sample inside the sky, as its light may end at a terminator.
+// A clipped sample counts as the brightest, which it is.
+TProfileScale ScaleOf(const std::vector<double>& p, const std::vector<bool>* clipped) {
+    const auto quarter =
+        static_cast<std::ptrdiff_t>(std::max<double>(1, double(p.size()) * QuarterShare));
+    const double sky = MedianOf({p.end() - quarter, p.end()});
+    if (!clipped) {
+        return {sky, MedianOf({p.begin(), p.begin() + quarter})};
+    }
+    double level = -INFINITY;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(quarter) < p.size(); ++i) {
+        level = std::max(level, (*clipped)[i] ? INFINITY : p[i]);
+    }
+    return {sky, level};
+}
+
+bool AnyClipped(const std::vector<bool>& clipped) {
+    return std::find(clipped.begin(), clipped.end(), true) != clipped.end();
+}
+
+int UnclippedProfiles(const TBareSurface& bare) {
+    return int(std::count_if(bare.Clipped.begin(), bare.Clipped.end(),
+                             [](const std::vector<bool>& c) { return !AnyClipped(c); }));
+}
+
+// Clouds and gas: each profile scaled to its sky and level. A bare surface: each keeps its own
+// level (the parts' shapes do), all scaled alike; its parts are averaged as the profiles are.
+// Its clipped profiles are left out where enough others remain, so that its rim's height is
+// seen, not bounded.
 TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
-                         double step) {
+                         double step, const TBareSurface* bare) {
     TProfileMean mean;
     if (profiles.empty()) {
         return mean;
     }
     const std::size_t n = profiles.front().size();
-    const auto quarter = static_cast<std::ptrdiff_t>(std::max<double>(1, n * QuarterShare));
     std::vector<std::vector<double>> samples(n);
-    for (const std::vector<double>& p : profiles) {
-        if (p.size() != n) {
+    std::vector<bool> floor(n, false);
+    std::vector<double> levels, sunSides;
+    const bool unclippedOnly = bare && UnclippedProfiles(*bare) >= MinimumProfiles;
+    for (std::size_t k = 0; k < profiles.size(); ++k) {
+        const std::vector<double>& p = profiles[k];
+        const std::vector<bool>* clipped = bare ? &bare->Clipped[k] : nullptr;
+        if (unclippedOnly && AnyClipped(*clipped)) {
             continue;
         }
-        const double level = MedianOf({p.begin(), p.begin() + quarter});
-        const double sky = MedianOf({p.end() - quarter, p.end()});
-        if (level <= sky) {
+        const TProfileScale scale = p.size() == n ? ScaleOf(p, clipped) : TProfileScale{};
+        if (!(scale.Level > scale.Sky)) {
             continue;
         }
+        const double height = bare ? 1.0 : scale.Level - scale.Sky;
         for (std::size_t i = 0; i < n; ++i) {
-            samples[i].push_back((p[i] - sky) / (level - sky));
+            samples[i].push_back((p[i] - scale.Sky) / height);
+            floor[i] = floor[i] || (clipped && (*clipped)[i]);
+        }
+        if (bare) {
+            levels.push_back(scale.Level - scale.Sky);
+            sunSides.push_back(bare->SunSides[k]);
         }
         ++mean.Used;
     }
     if (mean.Used == 0) {
         return mean;
     }
+    std::erase_if(levels, [](double v) { return !std::isfinite(v); });
+    const double common = levels.empty() ? 1.0 : MedianOf(levels);
     for (std::size_t i = 0; i < n; ++i) {
-        mean.Y.push_back(TrimmedMean(samples[i]));
+        mean.Y.push_back(TrimmedMean(samples[i]) / common);
         mean.X.push_back(start + double(i) * step);
+    }
+    if (bare) {
+        mean.Floor = floor;
+        const auto parts = MeanParts(*bare, sunSides, OffsetReach_px - start);
+        SetBareParts(mean, {parts.begin(), parts.end()});
     }
     return mean;
 }
-
-constexpr int Columns = 4; // sky, step, square root, ramp
 
 struct TModelFit {
     double Sse = INFINITY;
@@ -129,10 +317,10 @@ struct TModelFit {
 
 // Solves the normal equations a x = b by Gaussian elimination with partial pivoting.
 bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<double, Columns> b,
-                 std::array<double, Columns>& x) {
-    for (int c = 0; c < Columns; ++c) {
+                 int used, std::array<double, Columns>& x) {
+    for (int c = 0; c < used; ++c) {
         int pivot = c;
-        for (int r = c + 1; r < Columns; ++r) {
+        for (int r = c + 1; r < used; ++r) {
             pivot = std::abs(a[r][c]) > std::abs(a[pivot][c]) ? r : pivot;
         }
         if (std::abs(a[pivot][c]) < 1e-12) {
@@ -140,17 +328,17 @@ bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<
         }
         std::swap(a[c], a[pivot]);
         std::swap(b[c], b[pivot]);
-        for (int r = c + 1; r < Columns; ++r) {
+        for (int r = c + 1; r < used; ++r) {
             const double f = a[r][c] / a[c][c];
-            for (int k = c; k < Columns; ++k) {
+            for (int k = c; k < used; ++k) {
                 a[r][k] -= f * a[c][k];
             }
             b[r] -= f * b[c];
         }
     }
-    for (int r = Columns - 1; r >= 0; --r) {
+    for (int r = used - 1; r >= 0; --r) {
         double sum = b[r];
-        for (int k = r + 1; k < Columns; ++k) {
+        for (int k = r + 1; k < used; ++k) {
             sum -= a[r][k] * x[k];
         }
         x[r] = sum / a[r][r];
@@ -196,34 +384,84 @@ private:
 
 namespace {
 
-// Least squares for the heights at one offset and blur; a rising step does not fit.
+std::array<double, Columns> ColumnsAt(const TProfileMean& m, double t, double sigma,
+                                      const TColumnTable* table) {
+    if (m.Parts.empty()) {
+        return table ? table->At(t) : ModelColumns(t, sigma);
+    }
+    std::array<double, Columns> columns{1.0};
+    for (std::size_t p = 0; p < m.Parts.size(); ++p) {
+        columns[p + 1] = m.Parts[p]->At(t, sigma);
+    }
+    return columns;
+}
+
+double ModelValue(const std::array<double, Columns>& columns, const std::array<double, Columns>& x,
+                  int terms) {
+    double value = 0;
+    for (int c = 0; c < terms; ++c) {
+        value += x[c] * columns[c];
+    }
+    return value;
+}
+
+// A bare surface's brightness above its sky at `inward` from its limb, unblurred.
+double PartsValue(const TProfileMean& m, const std::array<double, Columns>& x, double inward) {
+    double value = 0;
+    for (std::size_t p = 0; p < m.Parts.size(); ++p) {
+        value += x[p + 1] * m.Parts[p]->ValueAt(inward);
+    }
+    return value;
+}
+
+// The model's jump at its limb, unblurred.
+double LimbJump(const TProfileMean& m, const std::array<double, Columns>& x) {
+    return m.Parts.empty() ? x[1] : PartsValue(m, x, 0);
+}
+
+// Least squares for the heights at one offset and blur; a rising step does not fit. A floor
+// sample counts only where the model falls below it, found by growing the set of those that
+// count until the model passes above all the others.
 TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
                 const TColumnTable* table = nullptr) {
-    std::array<std::array<double, Columns>, Columns> a{};
-    std::array<double, Columns> b{};
     thread_local std::vector<std::array<double, Columns>> columns;
+    thread_local std::vector<bool> counted;
     columns.resize(m.X.size());
+    counted.assign(m.X.size(), true);
     for (std::size_t i = 0; i < m.X.size(); ++i) {
-        columns[i] = table ? table->At(offset - m.X[i]) : ModelColumns(offset - m.X[i], sigma);
-        for (int r = 0; r < Columns; ++r) {
-            b[r] += columns[i][r] * m.Y[i];
-            for (int c = 0; c < Columns; ++c) {
-                a[r][c] += columns[i][r] * columns[i][c];
-            }
-        }
+        columns[i] = ColumnsAt(m, offset - m.X[i], sigma, table);
+        counted[i] = m.Floor.empty() || !m.Floor[i];
     }
     TModelFit fit;
     std::array<double, Columns> x{};
-    if (!SolveNormal(a, b, x) || x[1] < 0) {
-        return fit;
+    bool grown = true;
+    for (int round = 0; grown && round < MaxFloorRounds; ++round) {
+        std::array<std::array<double, Columns>, Columns> a{};
+        std::array<double, Columns> b{};
+        for (std::size_t i = 0; i < m.X.size(); ++i) {
+            for (int r = 0; counted[i] && r < m.Terms; ++r) {
+                b[r] += columns[i][r] * m.Y[i];
+                for (int c = 0; c < m.Terms; ++c) {
+                    a[r][c] += columns[i][r] * columns[i][c];
+                }
+            }
+        }
+        if (!SolveNormal(a, b, m.Terms, x) || LimbJump(m, x) < 0) {
+            return fit;
+        }
+        grown = false;
+        for (std::size_t i = 0; i < m.X.size(); ++i) {
+            if (!counted[i] && ModelValue(columns[i], x, m.Terms) < m.Y[i]) {
+                counted[i] = grown = true;
+            }
+        }
     }
     fit.Sse = 0;
     for (std::size_t i = 0; i < m.X.size(); ++i) {
-        double model = 0;
-        for (int c = 0; c < Columns; ++c) {
-            model += x[c] * columns[i][c];
+        const double residual = m.Y[i] - ModelValue(columns[i], x, m.Terms);
+        if (counted[i] || residual > 0) {
+            fit.Sse += residual * residual;
         }
-        fit.Sse += (m.Y[i] - model) * (m.Y[i] - model);
     }
     fit.Offset = offset;
     fit.Sigma = sigma;
@@ -272,11 +510,43 @@ double OffsetError(const TProfileMean& m, const TModelFit& fit, double h) {
     return curvature > 0 ? std::sqrt(2 * variance / curvature) : h;
 }
 
+// The step's share of the limb model's brightness 2 sigma inside, unblurred.
+double StepShare(const TProfileMean& m, const TModelFit& fit) {
+    const double jump = LimbJump(m, fit.Coefficients);
+    const double inside = 2 * fit.Sigma;
+    const double brightness = m.Parts.empty() ? jump + fit.Coefficients[2] * std::sqrt(inside)
+                                              : PartsValue(m, fit.Coefficients, inside);
+    return jump / std::max(1e-12, brightness);
+}
+
+// The limb's offset at a held blur, and the rms misfit over the limb's jump.
+std::optional<TEdgeOffset> FitOffset(const TProfileMean& single, double sigma, double search_px,
+                                     const TColumnTable* table) {
+    const TModelFit coarse =
+        SearchGrid(single, -search_px, search_px, CoarseOffsetStep_px, sigma, sigma, 1.0, table);
+    const TModelFit fit = Refine(single, coarse, 0.0, table);
+    const double jump = std::isfinite(fit.Sse) ? LimbJump(single, fit.Coefficients) : 0.0;
+    if (!(jump > 0)) {
+        return std::nullopt;
+    }
+    const double rms = std::sqrt(fit.Sse / double(single.X.size()));
+    return TEdgeOffset{fit.Offset, rms / jump};
+}
+
+TProfileMean SingleProfile(const std::vector<double>& profile, double start, double step) {
+    TProfileMean single;
+    single.Y = profile;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        single.X.push_back(start + double(i) * step);
+    }
+    return single;
+}
+
 } // namespace
 
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
-                                       double start, double step) {
-    const TProfileMean mean = MeanProfile(profiles, start, step);
+                                       double start, double step, const TBareSurface* bare) {
+    const TProfileMean mean = MeanProfile(profiles, start, step, bare);
     if (mean.Used < MinimumProfiles || mean.X.size() < 8) {
         return std::nullopt;
     }
@@ -290,8 +560,11 @@ std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& p
     model.Offset_px = fit.Offset;
     model.OffsetError_px = OffsetError(mean, fit, FinestOffsetStep_px);
     model.Sigma_px = fit.Sigma;
-    const double root = fit.Coefficients[2] * std::sqrt(2 * fit.Sigma);
-    model.StepShare = fit.Coefficients[1] / std::max(1e-12, fit.Coefficients[1] + root);
+    model.StepShare = StepShare(mean, fit);
+    if (bare) {
+        const double rim = fit.Coefficients[1];
+        model.LambertShare = rim / (rim + fit.Coefficients[2]);
+    }
     model.ProfilesUsed = mean.Used;
     return model;
 }
@@ -301,17 +574,24 @@ TEdgeOffsetFitter::TEdgeOffsetFitter(double sigma_px, double reach_px)
 
 std::optional<TEdgeOffset> TEdgeOffsetFitter::Fit(const std::vector<double>& profile, double start,
                                                   double step, double search_px) const {
-    TProfileMean single;
-    single.Y = profile;
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-        single.X.push_back(start + double(i) * step);
+    return FitOffset(SingleProfile(profile, start, step), FSigma, search_px, FTable.get());
+}
+
+std::optional<TEdgeOffset> TEdgeOffsetFitter::FitBare(const std::vector<double>& profile,
+                                                      double start, double step, double search_px,
+                                                      const TBareSurface& bare,
+                                                      std::size_t k) const {
+    TProfileMean single = SingleProfile(profile, start, step);
+    single.Floor = bare.Clipped[k];
+    auto [rim, lit] = BareParts(bare, bare.SunSides[k], search_px - start);
+    if (bare.LambertShare > 0) {
+        const double share = std::min(bare.LambertShare, 1.0);
+        for (std::size_t j = 0; j < rim.size(); ++j) {
+            rim[j] = share * rim[j] + (1 - share) * lit[j];
+        }
+        SetBareParts(single, {rim});
+    } else {
+        SetBareParts(single, {rim, lit});
     }
-    const TModelFit coarse = SearchGrid(single, -search_px, search_px, CoarseOffsetStep_px, FSigma,
-                                        FSigma, 1.0, FTable.get());
-    const TModelFit fit = Refine(single, coarse, 0.0, FTable.get());
-    if (!std::isfinite(fit.Sse) || !(fit.Coefficients[1] > 0)) {
-        return std::nullopt;
-    }
-    const double rms = std::sqrt(fit.Sse / double(profile.size()));
-    return TEdgeOffset{fit.Offset, rms / fit.Coefficients[1]};
+    return FitOffset(single, FSigma, search_px, nullptr);
 }

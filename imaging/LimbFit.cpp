@@ -20,6 +20,8 @@ constexpr double OuterEdgeShare = 0.5; // of the steepest fall, for the rings' o
 constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
 constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
+constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
+constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -120,8 +122,18 @@ TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, con
 // from the outline point along the ray.
 struct TOutlineProfiles {
     std::vector<std::vector<double>> Profiles;
+    std::vector<std::vector<bool>> Clipped;
     std::vector<TRay> Rays; // Base on the outline, Start = -reach
 };
+
+std::vector<bool> ClippedSamples(const TLumaSampler& sampler, const TProfileLine& line) {
+    std::vector<bool> clipped;
+    for (int i = 0; i < line.Count; ++i) {
+        const double s = line.Start + i * line.Step;
+        clipped.push_back(sampler.Clipped(line.BaseX + s * line.DirX, line.BaseY + s * line.DirY));
+    }
+    return clipped;
+}
 
 TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& limb,
                                 const TEllipseFit& fit, double inward, double reach) {
@@ -137,6 +149,7 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
         ray.Count = int((inward + reach) / SampleStep_px) + 1;
         if (auto profile = SampleProfile(sampler, LineOf(ray))) {
             found.Profiles.push_back(std::move(*profile));
+            found.Clipped.push_back(ClippedSamples(sampler, LineOf(ray)));
             found.Rays.push_back(ray);
         }
     }
@@ -146,16 +159,22 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
 // The limb on each profile from the limb model at the common blur, moved out by the
 // curvature shift sigma^2 / 2 R that a straight-edge model leaves. Profiles the model fits
 // far worse than most (a moon, a ring or a speck beside the limb) are dropped.
-TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach) {
-    const double search = std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px);
+TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach,
+                       const TBareSurface* bare) {
+    const double search =
+        std::max(std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px), SampleStep_px);
     const TEdgeOffsetFitter fitter(sigma, reach);
     std::vector<std::optional<TEdgeOffset>> offsets;
-    std::vector<double> misfits;
     for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
-        offsets.push_back(fitter.Fit(across.Profiles[k], across.Rays[k].Start, SampleStep_px,
-                                     std::max(search, SampleStep_px)));
-        if (offsets.back()) {
-            misfits.push_back(offsets.back()->Misfit);
+        const double start = across.Rays[k].Start;
+        offsets.push_back(
+            bare ? fitter.FitBare(across.Profiles[k], start, SampleStep_px, search, *bare, k)
+                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search));
+    }
+    std::vector<double> misfits;
+    for (const auto& offset : offsets) {
+        if (offset) {
+            misfits.push_back(offset->Misfit);
         }
     }
     TLimbPoints limb;
@@ -178,6 +197,33 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
+// How far in the limb model is fitted. On a small disk the near-limb shape of the general
+// model holds over a part of the radius only. A bare surface's parts hold all the way in, and
+// reach as far for its rim to be told from its lit part where the rim is clipped; but short
+// of the terminator, which the profiles cross obliquely.
+double InwardReach(const TLimbModel& model, const TEllipse& e, double reach) {
+    const double part = InwardShare * e.SemiMajor * e.AxisRatio;
+    if (!model.BareSurface) {
+        return std::min(reach, part + ReachMargin_px);
+    }
+    const double lit = e.SemiMajor * (1 + std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    return std::max(reach, std::min({part, LitDepthShare * lit, (DeepReachFactor - 1) * reach}) +
+                               ReachMargin_px);
+}
+
+// A bare surface lit as the picture shows it, along each profile.
+TBareSurface BareSurfaceOf(const TOutlineProfiles& across, const TEllipse& e,
+                           const TLimbModel& model, double sunAngle) {
+    TBareSurface bare;
+    bare.Radius_px = e.SemiMajor;
+    bare.PhaseAngle_rad = model.PhaseAngle_deg * DegreesToRadians;
+    bare.Clipped = across.Clipped;
+    for (const TRay& ray : across.Rays) {
+        bare.SunSides.push_back(ray.Dir.X * std::cos(sunAngle) + ray.Dir.Y * std::sin(sunAngle));
+    }
+    return bare;
+}
+
 // The scatter's variance, inflated where neighbouring rays share the blur's pixels, or the
 // block jackknife's where errors along stretches of the limb make it larger.
 double StatisticalVariance(const TLimbPoints& limb, const TEllipseFit& fit, const TLimbModel& model,
@@ -193,9 +239,8 @@ TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double
                 double doubt) {
     const TEllipse& e = fit.Ellipse;
     const double correction = e.SemiMajor - firstSemiMajor;
-    const double variance = statistical +
-                            std::pow(CorrectionShare * correction, 2) + doubt * doubt +
-                            std::pow(FloorError_px + BlurShare * sigma, 2);
+    const double variance = statistical + std::pow(CorrectionShare * correction, 2) +
+                            doubt * doubt + std::pow(FloorError_px + BlurShare * sigma, 2);
     TLimbFit result;
     result.Diameter_px = 2 * e.SemiMajor;
     result.DiameterError_px = 2 * std::sqrt(variance);
@@ -247,26 +292,28 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
+    // The first, deep profiles may cross a crescent's terminator: the general model there.
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
         return std::nullopt;
     }
-    limb = FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0,
-                     false);
+    limb =
+        FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0, false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         return std::nullopt;
     }
-    // On a small disk the near-limb shape of the model holds over a part of the radius only.
-    const double inward = std::min(
-        reach, InwardShare * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio + ReachMargin_px);
+    const double inward = InwardReach(model, fit.Ellipse, reach);
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
-    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px);
+    TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
+    const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
     if (!edge || !Plausible(fit.Ellipse, start)) {
         return std::nullopt;
     }
+    acrossBare.LambertShare = edge->LambertShare;
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
-    const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach);
+    const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach, bare);
     if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
         (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
         return std::nullopt;

@@ -13,6 +13,9 @@ struct TLimbModel {
     // Minor over major axis of the outline as seen: 1 - apparent flattening for a globe (1 for
     // a round body), |sin B| for the rings (B: their opening towards the observer).
     double AxisRatio = 1;
+    // A bare, dusty surface (Mercury, Mars): it does not darken towards its limb, and lit
+    // obliquely it shows a bright rim there; clouds and gas darken towards the limb.
+    bool BareSurface = false;
     // Sun-body-observer. Beyond 0.5 degrees a globe is fitted on its bright limb and where its
     // terminator lies within 0.05 px of the dark limb; Saturn's globe also on its whole limb,
     // the fit with the smaller standard error kept.

@@ -20,6 +20,12 @@ template <typename Sample> double LumaAt(const cv::Mat& picture, int channels, i
     return LumaBlue * double(p[0]) + LumaGreen * double(p[1]) + LumaRed * double(p[2]);
 }
 
+template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int x, int y) {
+    const Sample* p = picture.ptr<Sample>(y) + static_cast<std::ptrdiff_t>(x) * channels;
+    return std::any_of(p, p + channels,
+                       [](Sample v) { return v == std::numeric_limits<Sample>::max(); });
+}
+
 } // namespace
 
 TLumaSampler::TLumaSampler(const cv::Mat& picture) : FPicture(picture) {
@@ -37,6 +43,29 @@ double TLumaSampler::Pixel(int x, int y) const {
     default:
         return LumaAt<double>(FPicture, FChannels, x, y);
     }
+}
+
+bool TLumaSampler::PixelClipped(int x, int y) const {
+    switch (FPicture.depth()) {
+    case CV_8U:
+        return FullAt<std::uint8_t>(FPicture, FChannels, x, y);
+    case CV_16U:
+        return FullAt<std::uint16_t>(FPicture, FChannels, x, y);
+    default:
+        return false;
+    }
+}
+
+bool TLumaSampler::Clipped(double x, double y) const {
+    if (!(x >= 0 && y >= 0 && x <= FPicture.cols - 1 && y <= FPicture.rows - 1)) {
+        return false;
+    }
+    const int x0 = int(x);
+    const int y0 = int(y);
+    const int x1 = std::min(x0 + 1, FPicture.cols - 1);
+    const int y1 = std::min(y0 + 1, FPicture.rows - 1);
+    return PixelClipped(x0, y0) || PixelClipped(x1, y0) || PixelClipped(x0, y1) ||
+           PixelClipped(x1, y1);
 }
 
 double TLumaSampler::At(double x, double y) const {

@@ -14,11 +14,15 @@ public:
 
     // Bilinear brightness at (x, y), pixel centres at whole numbers; NaN outside the frame.
     double At(double x, double y) const;
+    // Whether a pixel that At(x, y) reads is at the full scale of an integer picture in any
+    // channel: the light there was cut off, and At(x, y) only bounds it from below.
+    bool Clipped(double x, double y) const;
     int Width() const { return FPicture.cols; }
     int Height() const { return FPicture.rows; }
 
 private:
     double Pixel(int x, int y) const;
+    bool PixelClipped(int x, int y) const;
 
     cv::Mat FPicture;
     int FChannels = 1;

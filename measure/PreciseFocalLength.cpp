@@ -56,6 +56,10 @@ TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt
     const double sinB = std::abs(std::sin(ringTilt_deg * DegreesToRadians));
     const double cosB = std::cos(ringTilt_deg * DegreesToRadians);
     switch (target_index) {
+    case Mercury:
+    case Mars:
+        model.BareSurface = true;
+        break;
     case Jupiter:
         model.AxisRatio = JupiterPolarOverEquator;
         break;

@@ -1,6 +1,7 @@
 #include "imaging/LimbFit.h"
 #include "imaging/EllipseFit.h"
 #include "imaging/LimbRaySets.h"
+#include "imaging/LimbRays.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,33 @@ std::vector<TLimbCase> Cases() {
     mars.Scene.Peak = 0.3;
     mars.Scene.PhaseAngle_deg = mars.Model.PhaseAngle_deg = 35;
     mars.Scene.SunDirection_deg = 140;
+    mars.Model.BareSurface = true;
     cases.push_back(mars);
+
+    // A bright rim along the lit limb that narrows towards the horns, clipped at the full
+    // scale all along; and the same rim whole.
+    TLimbCase mercury{"MercuryCrescentRim", Scene(39, 1.4, 8, 3), {}};
+    mercury.Scene.LimbCoefficient = 0.9;
+    mercury.Scene.PhaseAngle_deg = mercury.Model.PhaseAngle_deg = 95;
+    mercury.Scene.SunDirection_deg = 115;
+    mercury.Model.BareSurface = true;
+    cases.push_back(mercury);
+    TLimbCase whole{"MercuryCrescentWholeRim16bit", Scene(40, 1.2, 16, 3), {}};
+    whole.Scene.Peak = 0.4;
+    whole.Scene.LimbCoefficient = 0.9;
+    whole.Scene.PhaseAngle_deg = whole.Model.PhaseAngle_deg = 100;
+    whole.Scene.SunDirection_deg = -30;
+    whole.Model.BareSurface = true;
+    cases.push_back(whole);
+
+    // Clipped towards the Sun only: the sides show the rim's height.
+    TLimbCase clipped{"MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), {}};
+    clipped.Scene.Peak = 0.85;
+    clipped.Scene.PhaseAngle_deg = clipped.Model.PhaseAngle_deg = 40;
+    clipped.Scene.SunDirection_deg = 140;
+    clipped.Model.BareSurface = true;
+    clipped.Scene.Seed = 2; // a noise draw on which the clipped profiles misjudge L in the mean
+    cases.push_back(clipped);
 
     TLimbCase venus{"VenusCrescent", Scene(45, 1.2, 8, 3), {}};
     venus.Scene.LimbCoefficient = 0.7;
@@ -133,6 +160,36 @@ TEST(LimbFit, MeasuresADim16BitPictureAtItsOwnDepth) {
     EXPECT_NEAR(fit->Diameter_px, TrueDiameter(s, false), 0.003 * TrueDiameter(s, false));
     EXPECT_NEAR(fit->CenterX, s.CenterX, 0.1);
     EXPECT_NEAR(fit->CenterY, s.CenterY, 0.1);
+}
+
+// A sample is clipped when any of the four pixels it reads has any channel at the picture's
+// full scale; a float picture has none.
+TEST(LumaSampler, ClippedWhereAPixelReadIsAtFullScale) {
+    const struct {
+        const char* Name;
+        int Type;
+        double Full;
+        int Channel;
+        bool Clipped;
+    } cases[] = {
+        {"8-bit grey", CV_8UC1, 255, 0, true},
+        {"8-bit colour, red only", CV_8UC3, 255, 2, true},
+        {"16-bit colour, blue only", CV_16UC3, 65535, 0, true},
+        {"16-bit grey one short of full", CV_16UC1, 65534, 0, false},
+        {"float at 1", CV_32FC1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cv::Mat picture(10, 10, c.Type, cv::Scalar::all(0));
+        cv::Scalar bright = cv::Scalar::all(0);
+        bright[c.Channel] = c.Full;
+        picture(cv::Rect(5, 5, 1, 1)).setTo(bright);
+        const TLumaSampler sampler(picture);
+        EXPECT_EQ(sampler.Clipped(4.5, 4.5), c.Clipped); // reads pixel (5, 5)
+        EXPECT_EQ(sampler.Clipped(5.0, 5.0), c.Clipped);
+        EXPECT_FALSE(sampler.Clipped(3.5, 5.0));
+        EXPECT_FALSE(sampler.Clipped(-1, 5)); // outside the frame
+    }
 }
 
 // The robust fit keeps a ring of exact points and drops a quarter of wild ones.

@@ -49,8 +49,12 @@ TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
     }
 }
 
-// Target indexes of the window's list: 3 Mars, 4 Jupiter, 5 Saturn's globe, 6 its rings.
+// Target indexes of the window's list: 0 the Sun, 1 Mercury, 2 Venus, 3 Mars, 4 Jupiter,
+// 5 Saturn's globe, 6 its rings.
 TEST(PreciseFocalLength, OutlineOfEachTarget) {
+    for (int target = 0; target < 7; ++target) {
+        EXPECT_EQ(LimbModelFor(target, 40, 0).BareSurface, target == 1 || target == 3) << target;
+    }
     EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).AxisRatio, 1);
     EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).PhaseAngle_deg, 40);
     EXPECT_NEAR(LimbModelFor(4, 5, 0).AxisRatio, 66854.0 / 71492.0, 1e-12);

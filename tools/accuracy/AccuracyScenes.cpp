@@ -64,12 +64,13 @@ TAccuracyCase Sun(TPicker& pick, int i) {
 }
 
 TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, int target, double lambert,
-                          double maxPhase) {
+                          double maxPhase, bool bare) {
     const double radius = pick.Uniform(15, 90);
     TAccuracyCase c{name, BaseScene(pick, i, radius, radius), {}, target, false, 0};
     c.Scene.LimbCoefficient = lambert;
     c.Scene.PhaseAngle_deg = pick.Uniform(0, maxPhase);
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
+    c.Model.BareSurface = bare;
     c.Diameter_arcsec = pick.Uniform(4, 60);
     return c;
 }
@@ -143,13 +144,13 @@ std::vector<TAccuracyCase> AccuracyCases(unsigned seed) {
         cases.push_back(Sun(pick, i));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mercury", 1, 0.9, 135));
+        cases.push_back(InnerPlanet(pick, i, "Mercury", 1, 0.9, 135, true));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Venus", 2, 0.7, 150));
+        cases.push_back(InnerPlanet(pick, i, "Venus", 2, 0.7, 150, false));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mars", 3, 0.6, 47));
+        cases.push_back(InnerPlanet(pick, i, "Mars", 3, 0.6, 47, true));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
         cases.push_back(Jupiter(pick, i));
