@@ -122,8 +122,8 @@ void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCase
     PrintRow("all", results);
 }
 
-// The slowest of the limb fit's best-of-three times on 24-megapixel pictures: a Sun filling
-// the frame and a small Jupiter in it, both 16-bit colour.
+// The limb fit's best-of-three times on 24-megapixel pictures, all 16-bit colour: a Sun and a
+// Mars in phase filling the frame, and a small Jupiter in it.
 void PrintTiming() {
     TSynthScene sun;
     sun.Width = 6000;
@@ -142,8 +142,16 @@ void PrintTiming() {
     jupiter.Flattening = 0.0649;
     TLimbModel flattened;
     flattened.AxisRatio = 1 - 0.0649;
+    // A bare surface in phase takes the slowest limb model, shaped along every profile.
+    TSynthScene mars = sun;
+    mars.Law = TLimbLaw::LunarLambert;
+    mars.PhaseAngle_deg = 40;
+    TLimbModel bare;
+    bare.BareSurface = true;
+    bare.PhaseAngle_deg = mars.PhaseAngle_deg;
     for (const auto& [name, scene, model] :
-         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}}, {"Jupiter, 300 px", jupiter, flattened}}) {
+         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}}, {"Mars at phase 40, 3600 px", mars, bare},
+          {"Jupiter, 300 px", jupiter, flattened}}) {
         const cv::Mat picture = RenderSyntheticPlanet(scene);
         double best = INFINITY;
         for (int run = 0; run < TimingRuns; ++run) {
