@@ -47,48 +47,46 @@ TSynthScene Scene(double radius, double blur, int depth, int channels) {
     return s;
 }
 
+// Lit at `phase_deg` from `sunDirection_deg`, the model told the phase; a bare surface's
+// lunar-Lambert limb unless `bare` is false.
+TLimbCase InPhase(std::string name, TSynthScene scene, double phase_deg, double sunDirection_deg,
+                  bool bare = true) {
+    TLimbCase c{std::move(name), scene, {}};
+    c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = phase_deg;
+    c.Scene.SunDirection_deg = sunDirection_deg;
+    c.Model.BareSurface = bare;
+    return c;
+}
+
 std::vector<TLimbCase> Cases() {
     std::vector<TLimbCase> cases;
     TLimbCase sun{"SunLinearDarkening8bit", Scene(40, 1.5, 8, 1), {}};
     sun.Scene.Law = TLimbLaw::Linear;
     cases.push_back(sun);
 
-    TLimbCase mars{"MarsGibbous16bitColour", Scene(30, 2.0, 16, 3), {}};
+    TLimbCase mars = InPhase("MarsGibbous16bitColour", Scene(30, 2.0, 16, 3), 35, 140);
     mars.Scene.Peak = 0.3;
-    mars.Scene.PhaseAngle_deg = mars.Model.PhaseAngle_deg = 35;
-    mars.Scene.SunDirection_deg = 140;
-    mars.Model.BareSurface = true;
     cases.push_back(mars);
 
     // A bright rim along the lit limb that narrows towards the horns, clipped at the full
     // scale all along; and the same rim whole.
-    TLimbCase mercury{"MercuryCrescentRim", Scene(39, 1.4, 8, 3), {}};
+    TLimbCase mercury = InPhase("MercuryCrescentRim", Scene(39, 1.4, 8, 3), 95, 115);
     mercury.Scene.LimbCoefficient = 0.9;
-    mercury.Scene.PhaseAngle_deg = mercury.Model.PhaseAngle_deg = 95;
-    mercury.Scene.SunDirection_deg = 115;
-    mercury.Model.BareSurface = true;
     cases.push_back(mercury);
-    TLimbCase whole{"MercuryCrescentWholeRim16bit", Scene(40, 1.2, 16, 3), {}};
+    TLimbCase whole = InPhase("MercuryCrescentWholeRim16bit", Scene(40, 1.2, 16, 3), 100, -30);
     whole.Scene.Peak = 0.4;
     whole.Scene.LimbCoefficient = 0.9;
-    whole.Scene.PhaseAngle_deg = whole.Model.PhaseAngle_deg = 100;
-    whole.Scene.SunDirection_deg = -30;
-    whole.Model.BareSurface = true;
     cases.push_back(whole);
 
     // Clipped towards the Sun only: the sides show the rim's height.
-    TLimbCase clipped{"MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), {}};
+    TLimbCase clipped =
+        InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
     clipped.Scene.Peak = 0.85;
-    clipped.Scene.PhaseAngle_deg = clipped.Model.PhaseAngle_deg = 40;
-    clipped.Scene.SunDirection_deg = 140;
-    clipped.Model.BareSurface = true;
     clipped.Scene.Seed = 2; // a noise draw on which the clipped profiles misjudge L in the mean
     cases.push_back(clipped);
 
-    TLimbCase venus{"VenusCrescent", Scene(45, 1.2, 8, 3), {}};
+    TLimbCase venus = InPhase("VenusCrescent", Scene(45, 1.2, 8, 3), 115, -60, false);
     venus.Scene.LimbCoefficient = 0.7;
-    venus.Scene.PhaseAngle_deg = venus.Model.PhaseAngle_deg = 115;
-    venus.Scene.SunDirection_deg = -60;
     cases.push_back(venus);
 
     TLimbCase jupiter{"JupiterFlattenedBandsMoon", Scene(40, 1.8, 8, 3), {}};
