@@ -4,7 +4,7 @@
 #include "app/LinkLabel.h"
 #include "app/MainUnit.h"
 #include "app/OpenPictureDialog.h"
-#include "app/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 #include "app/TargetComboBox.h"
 #include "measure/Readout.h"
 

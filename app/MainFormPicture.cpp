@@ -2,12 +2,11 @@
 // measurement by hand.
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
-#include "imaging/DiskDetector.h"
-#include "imaging/PictureDecoding.h"
-#include "imaging/WorkingBitmap.h"
+#include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
 #include "measure/Magnifier.h"
 #include "measure/Overlays.h"
+#include "workflow/PictureOpening.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -42,39 +41,45 @@ void TMainForm::Button1Click(QObject*) {
 }
 
 void TMainForm::LoadGraphicImage(const std::string& AFileName) {
-    cv::Mat decoded;
-    try {
-        decoded = DecodePicture(AFileName);
-    } catch (...) {
+    TOpeningRequest request = OpeningRequest();
+    // The previous picture goes once the new bitmap exists, before the detector runs.
+    request.Progress = [this](TOpeningStep next, const TOpening&) {
+        if (next == TOpeningStep::Detector) {
+            PlanetImage = QImage();
+        }
+        return true;
+    };
+    TOpening opening = OpenPicture(PictureFile(AFileName), request);
+    if (opening.StoppedAt() == TOpeningStep::Decode) {
         return; // no picture was made, so nothing changes
     }
-    // The working image is written straight into the new bitmap, and the limb fit, which
-    // reads the picture at its own depth, runs before the decoded picture goes: the rest
-    // needs only the bitmap. The fit is kept and shown at the end.
-    QImage bitmap = WorkingBitmap(decoded);
-    const std::optional<TLimbFit> precise = FitPreciseLimb(decoded);
-    decoded.release();
-    PlanetImage.swap(bitmap);
-    bitmap = QImage(); // the previous picture goes now
-    RetBox2D = DetectObjectBox(WorkingImageOf(PlanetImage), OpeningDetectionThreshold);
-    TCanvas canvas(PlanetImage);
-    DrawCentreCross(canvas,
-                    {static_cast<int>(RetBox2D.center.x), static_cast<int>(RetBox2D.center.y)});
-    PlaceMeasuringPoints();
-    if (CheckBox1->isChecked()) {
-        DrawObjectBoundBox();
-        CalcCompositeFL();
+    if (!opening.Completed(TOpeningStep::WorkingImage)) {
+        throw OrvalisError(opening.Failure->Message);
     }
-    ShowPreciseMeasurement(precise);
+    PlanetImage.swap(opening.Bitmap);
+    if (opening.Completed(TOpeningStep::Detector)) {
+        RetBox2D = opening.Box;
+    }
+    if (opening.Completed(TOpeningStep::Points)) {
+        KeepPlacement(opening.Placement);
+    }
+    if (opening.Failure) {
+        throw OrvalisError(opening.Failure->Message);
+    }
+    if (CheckBox1->isChecked()) {
+        ShowCompositeFL(opening.FocalLength);
+    }
+    ShowPreciseMeasurement(opening.Precise.Fit);
+}
+
+// The opening draws the outline itself, in its order; this is the outline alone.
+void TMainForm::DrawObjectBoundBox() {
+    TCanvas canvas(PlanetImage);
+    DrawBoxOutline(canvas, BoxPt);
 }
 
 TOverlayState TMainForm::OverlayState() const {
     return {Point1, Point2, RetBox2D, CheckBox1->isChecked(), {-Image1->x(), -Image1->y()}};
-}
-
-void TMainForm::DrawObjectBoundBox() {
-    TCanvas canvas(PlanetImage);
-    DrawBoxOutline(canvas, BoxPt);
 }
 
 void TMainForm::DrawAll(TCanvas& ACanvas) {

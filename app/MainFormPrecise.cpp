@@ -2,8 +2,8 @@
 // orange, both beside the specified layout, which they never move or change.
 #include "app/MainUnit.h"
 #include "app/TargetComboBox.h"
-#include "astro/NumberFormat.h"
-#include "measure/PreciseMeasurement.h"
+#include "workflow/PreciseMeasurement.h"
+#include "workflow/PreciseStage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,8 +16,8 @@ const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Lab
 constexpr int PreciseFontPixels = 11;
 const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
 
-double Number(const QLineEdit* edit) {
-    return double(StrToFloat(edit->text().toStdString()));
+std::string Text(const QLineEdit* edit) {
+    return edit->text().toStdString();
 }
 
 } // namespace
@@ -36,43 +36,28 @@ void TMainForm::CreatePreciseControls() {
     PreciseLabel->hide();
 }
 
-std::optional<TLimbFit> TMainForm::FitPreciseLimb(const cv::Mat& decoded) const {
-    try {
-        const int target = ComboBox1->ItemIndex();
-        const std::optional<TReadoutInstant> instant =
-            ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
-                           SpinEdit4->value(), SpinEdit5->value());
-        if (CheckBox1->isChecked() && !decoded.empty() && target >= 0 && instant) {
-            return FitTargetLimb(decoded, target, PreciseEphemeris(target, *instant));
-        }
-    } catch (...) {
-        // no precise result rather than a guess
+std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
+    const int target = ComboBox1->ItemIndex();
+    const std::optional<TReadoutInstant> instant =
+        ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
+                       SpinEdit4->value(), SpinEdit5->value());
+    if (target < 0 || !instant) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return TPreciseRequest{target, *instant};
 }
 
 void TMainForm::ShowPreciseMeasurement(const std::optional<TLimbFit>& fit) {
     FPreciseLimb = fit;
     FPreciseTarget = fit ? ComboBox1->ItemIndex() : -1;
-    if (FPreciseLimb) {
-        DrawFittedLimb(PlanetImage, *FPreciseLimb);
-    }
     UpdatePreciseLabel();
 }
 
 void TMainForm::UpdatePreciseLabel() {
     std::optional<TPreciseFocalLength> result;
-    try {
-        const int target = ComboBox1->ItemIndex();
-        const std::optional<TReadoutInstant> instant =
-            ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
-                           SpinEdit4->value(), SpinEdit5->value());
-        if (FPreciseLimb && target == FPreciseTarget && instant) {
-            result = PreciseResult(*FPreciseLimb, target, PreciseEphemeris(target, *instant),
-                                   Number(Edit1), Number(Edit6));
-        }
-    } catch (...) {
-        result.reset();
+    const std::optional<TPreciseRequest> request = PreciseRequest();
+    if (FPreciseLimb && request && request->TargetIndex == FPreciseTarget) {
+        result = PreciseResultOf(*FPreciseLimb, *request, Text(Edit1), Text(Edit6));
     }
     if (result) {
         PreciseLabel->setText(QString::fromStdString(PreciseFocalLengthText(*result)));

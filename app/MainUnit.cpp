@@ -3,12 +3,12 @@
 #include "app/ErrorReport.h"
 #include "app/ImageView.h"
 #include "app/LinkLabel.h"
-#include "app/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
+#include "astro/OrvalisError.h"
 #include "measure/FocalLength.h"
-#include "measure/MeasuringPoints.h"
-#include "measure/Readout.h"
+#include "workflow/ReadoutPass.h"
 
 #include <OrvalisVersion.h>
 
@@ -219,21 +219,20 @@ void TMainForm::Edit5Change(QObject*) {
 }
 
 void TMainForm::CalcAngularDiameter() {
-    const int target = ComboBox1->ItemIndex();
-    if (target < 0) {
+    const TDateTimeFields local{SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
+                                SpinEdit4->value(), SpinEdit5->value()};
+    const std::optional<TReadoutPass> pass =
+        RunReadoutPass(local, ComboBox1->ItemIndex(), Text(Edit5), Text(Edit7));
+    if (!pass) {
         return;
     }
-    const std::optional<TReadoutInstant> instant =
-        ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
-                       SpinEdit4->value(), SpinEdit5->value());
-    if (!instant) {
-        return;
+    Edit3->setText(QString::fromStdString(pass->UniversalTime));
+    if (!pass->Readout) {
+        throw OrvalisError(pass->Failure);
     }
-    Edit3->setText(QString::fromStdString(UniversalTimeText(instant->UT)));
-    const TReadout readout = ComputeReadout(*instant, target, Text(Edit5), Text(Edit7));
-    Edit2->setText(QString::fromStdString(readout.Physical));
-    ADArcSec = readout.ADArcSec;
-    Edit4->setText(QString::fromStdString(readout.System));
+    Edit2->setText(QString::fromStdString(pass->Readout->Physical));
+    ADArcSec = pass->Readout->ADArcSec;
+    Edit4->setText(QString::fromStdString(pass->Readout->System));
     UpdatePreciseLabel(); // never throws, so it runs even when the focal length fails
     CalcCompositeFL();
 }
@@ -243,8 +242,10 @@ int TMainForm::CalcPointLength(TPoint P1, TPoint P2) const {
 }
 
 void TMainForm::CalcCompositeFL() {
-    const std::optional<TCompositeFL> focal_length =
-        CompositeFocalLength(Point1, Point2, ADArcSec, Text(Edit1), Text(Edit6));
+    ShowCompositeFL(CompositeFocalLength(Point1, Point2, ADArcSec, Text(Edit1), Text(Edit6)));
+}
+
+void TMainForm::ShowCompositeFL(const std::optional<TCompositeFL>& focal_length) {
     if (focal_length) {
         Label17->setText(QString::fromStdString(CompositeFLText(*focal_length)));
         Label17->resize(std::max(Label17->width(), Label17->sizeHint().width()), Label17->height());
@@ -252,12 +253,25 @@ void TMainForm::CalcCompositeFL() {
 }
 
 void TMainForm::PlaceMeasuringPoints() {
-    BoxPt = BoxCorners(RetBox2D);
+    KeepPlacement(::PlaceMeasuringPoints(RetBox2D, CheckBox1->isChecked()));
+}
+
+void TMainForm::KeepPlacement(const TPlacement& placement) {
+    BoxPt = placement.Corners;
     if (CheckBox1->isChecked()) {
-        const TMeasuringPoints points = MeasuringPointsAcross(RetBox2D);
-        Point1 = points.Point1;
-        Point2 = points.Point2;
+        Point1 = placement.Point1;
+        Point2 = placement.Point2;
     }
+}
+
+TOpeningRequest TMainForm::OpeningRequest() const {
+    TOpeningRequest request;
+    request.AutoCalculation = CheckBox1->isChecked();
+    request.ADArcSec = ADArcSec;
+    request.PixelSizeText = Text(Edit1);
+    request.ApertureText = Text(Edit6);
+    request.Precise = PreciseRequest();
+    return request;
 }
 
 void TMainForm::LoadFromIni() {

@@ -4,6 +4,7 @@
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/PixelPoint.h"
+#include "workflow/PictureOpening.h"
 
 #include <QImage>
 #include <QScrollArea>
@@ -15,9 +16,6 @@
 #include <functional>
 #include <optional>
 
-namespace cv {
-class Mat;
-}
 #include <string>
 
 class QCheckBox;
@@ -151,11 +149,11 @@ public:
     // The date fields to the current local time with their handler detached, then one pass.
     void SetCurrentDateTime();
 
-    // Decodes the picture file AFileName (the file system's bytes) into PlanetImage, detects
-    // the disk, draws its centre cross and places the box corners; with "Auto calculation"
-    // also the points, the box outline and the focal length. A failing decode call returns
-    // quietly with nothing changed; every other failure propagates (OrvalisError or
-    // cv::Exception), leaving what the steps before it did.
+    // Opens the picture file AFileName (the file system's bytes) into PlanetImage through the
+    // measuring workflow: the disk, its centre cross and the box corners; with "Auto
+    // calculation" also the points, the box outline, the focal length and the precise fit.
+    // A failing decode call returns quietly with nothing changed; every other failure
+    // propagates as OrvalisError, leaving what the steps before it did.
     void LoadGraphicImage(const std::string& AFileName);
     // The detected box's outline (BoxPt) drawn into PlanetImage for good.
     void DrawObjectBoundBox();
@@ -173,14 +171,13 @@ public:
     void DrawMagnify(int X, int Y);
 
     // The precise measurement beside the window's own, in PreciseLabel above Label17.
-    // FitPreciseLimb fits the limb of the decoded picture for the chosen target at the date
-    // fields' instant, with "Auto calculation" ticked (else nullopt, as when nothing fits);
-    // ShowPreciseMeasurement keeps that fit (nullopt clears it), draws the fitted limb into
-    // PlanetImage and shows the result; UpdatePreciseLabel recomputes the text from the kept
-    // fit after a readout pass. The label is hidden whenever no fit, no ephemeris or no focal
-    // length is at hand. None of them throws.
+    // PreciseRequest is the chosen target at the date fields' instant (nullopt without a
+    // target or with a date that does not exist); ShowPreciseMeasurement keeps an opening's
+    // fit (nullopt clears it) and shows the result; UpdatePreciseLabel recomputes the text
+    // from the kept fit after a readout pass. The label is hidden whenever no fit, no
+    // ephemeris or no focal length is at hand. None of them throws.
     QLabel* PreciseLabel = nullptr;
-    std::optional<TLimbFit> FitPreciseLimb(const cv::Mat& decoded) const;
+    std::optional<TPreciseRequest> PreciseRequest() const;
     void ShowPreciseMeasurement(const std::optional<TLimbFit>& fit);
     void UpdatePreciseLabel();
 
@@ -221,6 +218,9 @@ private:
     void ConnectImageHandlers();
     std::array<QSpinBox*, 5> DateFields() const;
     TOverlayState OverlayState() const;
+    TOpeningRequest OpeningRequest() const;
+    void KeepPlacement(const TPlacement& placement);
+    void ShowCompositeFL(const std::optional<TCompositeFL>& focal_length);
     void ShowMagnifier(int X, int Y);
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler

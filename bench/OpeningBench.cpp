@@ -11,6 +11,7 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/PictureDecoding.h"
 #include "imaging/WorkingBitmap.h"
+#include "workflow/PreciseStage.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -71,8 +72,9 @@ void RegisterDecodeAndOpen(const BenchPicture& picture) {
         (kFitPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
             const cv::Mat decoded = DecodePicture(WrittenPath(picture));
             TBenchWindow window;
+            const std::optional<TPreciseRequest> request = window.Form().PreciseRequest();
             for (auto _ : state)
-                if (!window.Form().FitPreciseLimb(decoded))
+                if (!request || !FitPrecise(decoded, *request).Fit)
                     state.SkipWithError("no limb fitted");
         }));
 }

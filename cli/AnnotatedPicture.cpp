@@ -3,7 +3,6 @@
 #include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
 #include "measure/Overlays.h"
-#include "measure/PreciseMeasurement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,17 +20,7 @@ QString Absolute(const QString& path) {
 } // namespace
 
 QImage AnnotatedPicture(const TPictureMeasurement& m) {
-    QImage planet = m.PlanetImage;
-    {
-        TCanvas canvas(planet);
-        DrawCentreCross(canvas,
-                        {static_cast<int>(m.Box.center.x), static_cast<int>(m.Box.center.y)});
-        DrawBoxOutline(canvas, m.Corners);
-    }
-    if (m.PreciseLimb) {
-        DrawFittedLimb(planet, *m.PreciseLimb); // after the box, as the window draws it
-    }
-    QImage shown = planet.copy();
+    QImage shown = m.PlanetImage.copy();
     TCanvas canvas(shown);
     DrawAllOverlays(canvas, {m.Point1, m.Point2, m.Box, true, TopLeftCorner});
     return shown;

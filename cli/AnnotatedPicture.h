@@ -8,10 +8,9 @@
 #include <QStringList>
 
 // The picture as the window shows it right after opening it with "Auto calculation" ticked:
-// the centre cross, the box outline and the fitted limb (when there is one) drawn into the
-// picture, then the measuring line, the
-// information block at the top-left corner and the markers "P1" and "P2". `m` must hold its
-// PlanetImage. Drawing text needs a QGuiApplication.
+// the opened picture with its marks (PlanetImage), then the measuring line, the information
+// block at the top-left corner and the markers "P1" and "P2". `m` must hold its PlanetImage.
+// Drawing text needs a QGuiApplication.
 QImage AnnotatedPicture(const TPictureMeasurement& m);
 
 // Names of the annotated pictures of one run: FOLDER/NAME-annotated.png for the picture

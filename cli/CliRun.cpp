@@ -5,6 +5,7 @@
 #include "cli/AnnotatedPicture.h"
 #include "cli/PreciseCli.h"
 #include "cli/ProcessTimeZone.h"
+#include "workflow/ReadoutPass.h"
 
 #include <optional>
 #include <ostream>
@@ -100,12 +101,9 @@ struct TFileResult {
 TFileResult MeasureFile(const TCliRequest& request, const QString& file,
                         const TReadoutReport& report, const std::string& pixel_size,
                         std::optional<TAnnotationNames>& names) {
-    const cv::Mat decoded = ReadPicture(file);
-    TFileResult result{MeasurePicture(decoded, report.Readout.ADArcSec, pixel_size,
-                                      request.ApertureText, names.has_value()),
+    TFileResult result{MeasurePicture(file, report, pixel_size,
+                                      WithUserSeparator(request.ApertureText), names.has_value()),
                        {}};
-    MeasurePrecisely(result.Measurement, decoded, report, pixel_size,
-                     WithUserSeparator(request.ApertureText));
     if (names) {
         result.AnnotatedPath = names->Next(file);
         WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
@@ -150,20 +148,22 @@ int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::
 TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnvironment& environment,
                                     const QLocale& locale) {
     PinZone(request);
-    const TDateTimeFields local = LocalFields(request, environment);
-    const std::optional<TReadoutInstant> instant =
-        ReadoutInstant(local.Year, local.Month, local.Day, local.Hour, local.Minute);
-    if (!instant) {
+    const std::optional<TReadoutPass> pass =
+        RunReadoutPass(LocalFields(request, environment), request.TargetIndex,
+                       WithUserSeparator(request.LongitudeText),
+                       WithUserSeparator(request.LatitudeText), locale);
+    if (!pass) {
         throw OrvalisError("the time is no date and time of the calendar");
+    }
+    if (!pass->Readout) {
+        throw OrvalisError(pass->Failure);
     }
     TReadoutReport report;
     report.TargetIndex = request.TargetIndex;
-    report.Day = instant->Day;
-    report.UT = instant->UT;
-    report.UniversalTime = UniversalTimeText(instant->UT, locale);
-    report.Readout =
-        ComputeReadout(*instant, request.TargetIndex, WithUserSeparator(request.LongitudeText),
-                       WithUserSeparator(request.LatitudeText));
+    report.Day = pass->Instant.Day;
+    report.UT = pass->Instant.UT;
+    report.UniversalTime = pass->UniversalTime;
+    report.Readout = *pass->Readout;
     return report;
 }
 

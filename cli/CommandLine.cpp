@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 
-#include "app/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 #include "cli/ProcessTimeZone.h"

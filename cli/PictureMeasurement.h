@@ -8,16 +8,19 @@
 
 #include <QImage>
 #include <QString>
-#include <opencv2/core/mat.hpp>
 
 #include <array>
 #include <optional>
 #include <string>
 
+struct TReadoutReport;
+
 // What opening a picture in the window with "Auto calculation" ticked finds and computes.
 struct TPictureMeasurement {
-    QImage PlanetImage; // the picture as the window keeps it (24-bit), when asked for
-    TCvBox2D Box;       // the detected disk's rotated rectangle
+    // The picture as the window keeps it (24-bit, with the centre cross, the box outline and
+    // the fitted limb drawn), when asked for.
+    QImage PlanetImage;
+    TCvBox2D Box; // the detected disk's rotated rectangle
     std::array<TPoint, 4> Corners{};
     TPoint Point1;
     TPoint Point2;
@@ -28,16 +31,12 @@ struct TPictureMeasurement {
     std::optional<TPreciseFocalLength> Precise;
 };
 
-// The picture at `path` decoded keeping its channels and depth, its decoders quiet.
-// Throws OrvalisError naming the cause: beyond the decoder's limits, or no picture read.
-cv::Mat ReadPicture(const QString& path);
-
-// The window's opening steps after the decode, for a picture from ReadPicture: bring to
-// 8-bit BGR, detect the disk (threshold 25), place the points across its longer side and
-// compute the focal length for ad_arcsec (arc seconds) and the pixel-size (micrometres) and
-// aperture (whole millimetres) texts, read with the user's decimal separator.
-// `keep_picture` fills PlanetImage. Throws OrvalisError: a form the window refuses
-// (4 channels), no disk above the threshold, or the focal length fails (its own messages).
-TPictureMeasurement MeasurePicture(const cv::Mat& decoded, double ad_arcsec,
+// The window's opening of the picture at `path` with "Auto calculation", for the report's
+// target, instant and apparent diameter, the pixel-size (micrometres) and aperture (whole
+// millimetres) texts read with the user's decimal separator, the decoders kept quiet.
+// `keep_picture` fills PlanetImage. Throws OrvalisError naming the cause: no picture read or
+// beyond the decoder's limits, a form the window refuses (4 channels), no disk above the
+// threshold, or the focal length fails (its own messages).
+TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
                                    const std::string& pixel_size_text,
                                    const std::string& aperture_text, bool keep_picture);

@@ -1,13 +1,10 @@
 #include "cli/PreciseCli.h"
 
-#include "astro/NumberFormat.h"
 #include "cli/PictureMeasurement.h"
-#include "measure/PreciseMeasurement.h"
+#include "measure/PreciseFocalLength.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-
-#include <opencv2/core.hpp>
 
 namespace {
 
@@ -25,24 +22,6 @@ QJsonObject LimbJson(const TLimbFit& fit) {
 }
 
 } // namespace
-
-void MeasurePrecisely(TPictureMeasurement& m, const cv::Mat& decoded, const TReadoutReport& report,
-                      const std::string& pixel_size_text, const std::string& aperture_text) {
-    m.PreciseLimb.reset();
-    m.Precise.reset();
-    try {
-        const TReadoutInstant instant{report.Day, report.UT};
-        const TPreciseEphemeris ephemeris = PreciseEphemeris(report.TargetIndex, instant);
-        m.PreciseLimb = FitTargetLimb(decoded, report.TargetIndex, ephemeris);
-        if (m.PreciseLimb) {
-            m.Precise = PreciseResult(*m.PreciseLimb, report.TargetIndex, ephemeris,
-                                      double(StrToFloat(pixel_size_text)),
-                                      double(StrToFloat(aperture_text)));
-        }
-    } catch (...) {
-        m.Precise.reset(); // no precise result rather than a guess
-    }
-}
 
 std::string PreciseTextSuffix(const TPictureMeasurement& m) {
     return m.Precise ? Separator + PreciseFocalLengthText(*m.Precise) : std::string();

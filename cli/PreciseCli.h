@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/CliOutput.h"
 #include "cli/PictureMeasurement.h"
 
 #include <QJsonValue>
@@ -8,14 +7,8 @@
 
 #include <string>
 
-// The precise measurement in orvalis-cli, beside the window's own: the same limb fit and
-// focal length as the window's precise label.
-
-// Fits the limb of the report's target in the decoded picture (at its own depth) and computes the
-// precise focal length for the pixel-size and aperture texts (the user's separator). Leaves
-// m.PreciseLimb and m.Precise empty when no limb fits or a text is no number; never throws.
-void MeasurePrecisely(TPictureMeasurement& m, const cv::Mat& decoded, const TReadoutReport& report,
-                      const std::string& pixel_size_text, const std::string& aperture_text);
+// The precise measurement in orvalis-cli's output, beside the window's own: the opening's
+// limb fit and focal length, as the window's precise label shows them.
 
 // "  precise FL = 7712 ± 6 mm (F/38.0), 0.1003\"/px" for the text line; empty without one.
 std::string PreciseTextSuffix(const TPictureMeasurement& m);

@@ -1,28 +1,25 @@
-// Fuzz target: a picture file's bytes through the opening pipeline, as the window runs
-// it: decode from memory keeping the file's channels and depth, the working image, the
-// 24-bit bitmap (copied, and built in one pass as the window builds it), the precise limb
-// fit on the decoded picture at its own depth, the disk detector, the placement of the
-// measuring points, the focal lengths and the marks drawn on the picture. Refusals (the program's
-// own errors and the image library's exceptions) are the expected ends of a bad file; a crash, a
-// sanitizer report, a hang or a broken invariant below is a finding.
+// Fuzz target: a picture file's bytes through the program's opening, as the window runs
+// it: decode from memory keeping the file's channels and depth, the working image written
+// into the 24-bit bitmap in one pass, the precise limb fit on the decoded picture at its own
+// depth, the disk detector, the placement of the measuring points, the focal lengths and the
+// marks drawn on the picture. Refusals (the program's own errors and the image library's
+// exceptions) are the expected ends of a bad file; a crash, a sanitizer report, a hang or a
+// broken invariant below is a finding.
 
 #include "astro/OrvalisError.h"
 #include "imaging/CvBox2D.h"
-#include "imaging/DiskDetector.h"
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
-#include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/FocalLength.h"
-#include "measure/MeasuringPoints.h"
 #include "measure/Overlays.h"
-#include "measure/PreciseMeasurement.h"
 #include "measure/RestorableBitmap.h"
+#include "workflow/PictureOpening.h"
+#include "workflow/SettingsFile.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -31,23 +28,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr int kSkyThreshold = 25; // grey level the window passes to the detector
 constexpr float kLeastDiskArea_px2 = 25.0f;
 constexpr int kBytesPerPixel = 3;
 constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
-const std::string kPixelSizeText = "3.75";       // the window's defaults
-const std::string kApertureText = "203";
 constexpr int kGlyphSample_px = 64; // a bitmap to draw the overlay's text on once
-constexpr int kTargetCount = 7;     // entries of the window's target list
-constexpr int kPhaseSteps = 4;      // phase angles 0, 15, 30, 45 degrees
-constexpr double kPhaseStep_deg = 15;
-constexpr int kRingTiltSteps = 61; // ring openings -30 to +30 degrees
-constexpr double kPixelSize_um = 3.75;
-constexpr double kAperture_mm = 203;
+constexpr int kFirstYear = 1980;    // the window's years, so the phases and ring openings vary
+constexpr int kYears = 70;
+constexpr int kMonths = 12;
 
 void Require(bool holds, const char* what) {
     if (holds)
@@ -103,34 +93,14 @@ void StartGuiApplication() {
 }
 
 // The automatic placement: the two points span the box's longer side through its centre,
-// to the rounding of their two ends; the focal length of the default inputs follows.
-TMeasuringPoints CheckPlacement(const TCvBox2D& box) {
-    const TMeasuringPoints points = MeasuringPointsAcross(box);
+// to the rounding of their two ends.
+void CheckPlacement(const TCvBox2D& box, const TPlacement& points) {
     const int longerHalf = int(std::max(box.size.width, box.size.height) / 2);
     const int length = CalcPointLength(points.Point1, points.Point2);
     Require(std::abs(length - 2 * longerHalf) <= 2, "the points span the longer side");
-    try {
-        CompositeFocalLength(points.Point1, points.Point2, kJupiterDiameter_arcsec, kPixelSizeText,
-                             kApertureText);
-    } catch (const OrvalisError&) {
-        // a point left unplaced or an overflow is reported to the user, not a finding
-    }
-    return points;
 }
 
-// What an opening with "Auto calculation" draws: the cross and the box outline into the
-// bitmap, the full overlay on the shown copy.
-void DrawOpeningMarks(QImage& bitmap, const TCvBox2D& box, const TMeasuringPoints& points) {
-    TCanvas canvas(bitmap);
-    DrawCentreCross(canvas, {int(box.center.x), int(box.center.y)});
-    DrawBoxOutline(canvas, BoxCorners(box));
-    TRestorableBitmap shown;
-    shown.Assign(bitmap);
-    TCanvas overlay = shown.Canvas();
-    DrawAllOverlays(overlay, {points.Point1, points.Point2, box, /*ShowBox=*/true, {0, 0}});
-}
-
-// The bitmap the window builds in one pass is, byte for byte with its padding, the copy.
+// The bitmap the opening builds in one pass is, byte for byte with its padding, the copy.
 void CheckOnePassBitmap(const QImage& onePass, const QImage& copied) {
     Require(onePass.format() == copied.format() && onePass.size() == copied.size() &&
                 onePass.bytesPerLine() == copied.bytesPerLine(),
@@ -141,26 +111,22 @@ void CheckOnePassBitmap(const QImage& onePass, const QImage& copied) {
                 "the one-pass bitmap holds the copy's bytes");
 }
 
-// The window's precise measurement for a target, phase and ring opening drawn from the
-// input's size, so that the corpus tries every model.
-struct PreciseCase {
-    int target = 0;
-    TPreciseEphemeris ephemeris;
-};
-
-PreciseCase PreciseCaseFor(size_t size) {
-    PreciseCase c;
-    c.target = int(size % kTargetCount);
-    c.ephemeris.ReadoutDiameter_arcsec = kJupiterDiameter_arcsec;
-    c.ephemeris.PhaseAngle_deg = double(size / kTargetCount % kPhaseSteps) * kPhaseStep_deg;
-    c.ephemeris.RingTilt_deg =
-        double(int(size / (kTargetCount * kPhaseSteps) % kRingTiltSteps) - kRingTiltSteps / 2);
-    return c;
+// The window's opening with "Auto calculation" and its defaults, for a target and date drawn
+// from the input's size, so that the corpus tries every limb model.
+TOpeningRequest RequestFor(size_t size) {
+    TOpeningRequest request;
+    request.ADArcSec = kJupiterDiameter_arcsec;
+    request.PixelSizeText = Settings::SensorPixelSize.Default;
+    request.ApertureText = Settings::Aperture.Default;
+    const int year = kFirstYear + int(size % kYears);
+    const int month = 1 + int(size / kYears % kMonths);
+    request.Precise = TPreciseRequest{int(size % TargetCount), *ReadoutInstant(year, month, 1, 0, 0)};
+    return request;
 }
 
 // A fitted limb is finite, positive and inside the axis conventions; its focal length is
 // finite when there is one.
-void CheckFit(const TLimbFit& fit, const PreciseCase& c) {
+void CheckFit(const TLimbFit& fit, const std::optional<TPreciseFocalLength>& result) {
     Require(std::isfinite(fit.Diameter_px) && fit.Diameter_px > 0, "a fitted diameter is > 0");
     Require(std::isfinite(fit.DiameterError_px) && fit.DiameterError_px >= 0,
             "a fitted diameter's error is >= 0");
@@ -168,29 +134,40 @@ void CheckFit(const TLimbFit& fit, const PreciseCase& c) {
     Require(fit.Angle_deg > -90 && fit.Angle_deg <= 90, "a fitted angle lies in (-90, 90]");
     Require(fit.AxisRatio > 0 && fit.AxisRatio <= 1, "a fitted axis ratio lies in (0, 1]");
     Require(fit.PointsUsed > 0, "a fit uses limb points");
-    const auto result = PreciseResult(fit, c.target, c.ephemeris, kPixelSize_um, kAperture_mm);
     Require(!result || (std::isfinite(result->FocalLength_mm) &&
                         std::isfinite(result->FocalLengthError_mm)),
             "a precise focal length is finite");
 }
 
-void OpenDecoded(cv::Mat& decoded, const PreciseCase& precise) {
+// The full overlay drawn on a shown copy of the opened picture.
+void DrawShownOverlay(const TOpening& opening) {
+    TRestorableBitmap shown;
+    shown.Assign(opening.Bitmap);
+    TCanvas overlay = shown.Canvas();
+    const TPlacement& points = opening.Placement;
+    DrawAllOverlays(overlay, {points.Point1, points.Point2, opening.Box, /*ShowBox=*/true, {0, 0}});
+}
+
+void CheckOpening(const cv::Mat& decoded, size_t size) {
     const cv::Mat working = ToWorkingImage(decoded);
     CheckWorkingImage(decoded, working);
     QImage copied;
     IplImage2Bitmap(working, copied);
     CheckBitmap(working, copied);
-    QImage bitmap = WorkingBitmap(decoded);
-    CheckOnePassBitmap(bitmap, copied);
-    const std::optional<TLimbFit> fit = FitTargetLimb(decoded, precise.target, precise.ephemeris);
-    if (fit)
-        CheckFit(*fit, precise);
-    decoded.release(); // as early as the window can: the bitmap replaces it
-    const TCvBox2D box = DetectObjectBox(WorkingImageOf(bitmap), kSkyThreshold);
-    CheckBox(working, box);
-    DrawOpeningMarks(bitmap, box, CheckPlacement(box));
-    if (fit)
-        DrawFittedLimb(bitmap, *fit);
+    TOpeningRequest request = RequestFor(size);
+    request.Progress = [&copied](TOpeningStep next, const TOpening& so_far) {
+        if (next == TOpeningStep::Detector)
+            CheckOnePassBitmap(so_far.Bitmap, copied);
+        return true;
+    };
+    const TOpening opening = OpenDecoded(decoded, request);
+    if (opening.Precise.Fit)
+        CheckFit(*opening.Precise.Fit, opening.Precise.Result);
+    if (!opening.Completed(TOpeningStep::Points))
+        return;
+    CheckBox(working, opening.Box);
+    CheckPlacement(opening.Box, opening.Placement);
+    DrawShownOverlay(opening);
 }
 
 } // namespace
@@ -201,14 +178,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // DecodePicture refuses these before any decoder sees them.
-    if (size == 0 || HasDicomMark(std::string_view(reinterpret_cast<const char*>(data), size)))
-        return 0;
-    const cv::Mat bytes(1, int(size), CV_8U, const_cast<uint8_t*>(data));
+    if (size == 0)
+        return 0; // no bytes name no picture
     try {
-        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        const cv::Mat decoded = DecodeSource(PictureBytes({data, size}), /*quiet=*/false);
         if (!decoded.empty())
-            OpenDecoded(decoded, PreciseCaseFor(size));
+            CheckOpening(decoded, size);
     } catch (const OrvalisError&) {
     } catch (const cv::Exception&) {
     }

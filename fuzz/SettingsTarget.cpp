@@ -3,7 +3,7 @@
 // come back exactly as it was read, and the integers as written. A crash, a sanitizer
 // report, a hang or a value that does not survive the round trip is a finding.
 
-#include "app/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 #include "astro/OrvalisError.h"
 
 #include <QDir>

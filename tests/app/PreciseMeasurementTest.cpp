@@ -1,6 +1,6 @@
 #include "PictureFixture.h"
 
-#include "measure/PreciseMeasurement.h"
+#include "workflow/PreciseMeasurement.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
-#include "app/SettingsFile.h"
 #include "app/TargetComboBox.h"
+#include "workflow/SettingsFile.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,13 +4,11 @@
 //   orvalis-accuracy --case N     one picture, written to orvalis-case.png
 //   orvalis-accuracy --no-timing  the table only
 //   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the above)
-#include "imaging/DiskDetector.h"
-#include "imaging/LimbFit.h"
-#include "imaging/PictureDecoding.h"
 #include "measure/FocalLength.h"
-#include "measure/MeasuringPoints.h"
 #include "measure/PreciseFocalLength.h"
 #include "tools/accuracy/AccuracyScenes.h"
+#include "workflow/PictureOpening.h"
+#include "workflow/SettingsFile.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -27,7 +25,6 @@
 
 namespace {
 
-constexpr int WindowThreshold = 25;              // the window's detector threshold
 constexpr double WindowArcsecPerRadian = 206265; // the window's rounded constant
 constexpr double ArcsecPerRadian = 206264.80624709636;
 constexpr int TimingRuns = 3;
@@ -56,10 +53,13 @@ double Max(const std::vector<double>& v) {
 // length truncated, diameter rounded to 0.1", the constant 206265. The truth divides the
 // true diameter by the apparent diameter of what the picture shows.
 double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double truth_px) {
-    const TCvBox2D box = DetectObjectBox(ToWorkingImage(picture), WindowThreshold);
-    const TMeasuringPoints points = MeasuringPointsAcross(box);
-    const int length = CalcPointLength(points.Point1, points.Point2);
     const double rounded_arcsec = std::round(c.Diameter_arcsec * 10) / 10;
+    TOpeningRequest request;
+    request.ADArcSec = rounded_arcsec;
+    request.PixelSizeText = Settings::SensorPixelSize.Default;
+    request.ApertureText = Settings::Aperture.Default;
+    const TPlacement& points = OpenDecoded(picture, request).Placement;
+    const int length = CalcPointLength(points.Point1, points.Point2);
     const double shown = FittedApparentDiameter(c.TargetIndex, c.Diameter_arcsec);
     const double window = length * WindowArcsecPerRadian / rounded_arcsec;
     return window / (truth_px * ArcsecPerRadian / shown) - 1;
@@ -70,7 +70,7 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
     const double truth = TrueDiameter(c.Scene, c.Rings);
     TCaseResult r;
     r.SpecifiedError = SpecifiedError(c, picture, truth);
-    const auto fit = FitLimb(picture, c.Model);
+    const std::optional<TLimbFit> fit = FitPreciseModel(picture, c.Model).Fit;
     if (fit) {
         r.Fitted = true;
         r.PreciseError = fit->Diameter_px / truth - 1;
@@ -156,9 +156,9 @@ void PrintTiming() {
         double best = INFINITY;
         for (int run = 0; run < TimingRuns; ++run) {
             const auto begin = std::chrono::steady_clock::now();
-            const auto fit = FitLimb(picture, model);
+            const bool fitted = FitPreciseModel(picture, model).Fit.has_value();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-            best = std::min(best, fit ? took.count() : INFINITY);
+            best = std::min(best, fitted ? took.count() : INFINITY);
         }
         std::printf("limb fit on 6000 x 4000, 16-bit colour, %s: %.3f s\n", name, best);
     }

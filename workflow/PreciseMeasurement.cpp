@@ -1,9 +1,8 @@
-#include "measure/PreciseMeasurement.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include "astro/AstroAngleUnit.h"
 #include "astro/AstropyUnit.h"
 #include "astro/OrvalisError.h"
-#include "imaging/LimbFit.h"
 
 #include <QPainter>
 
@@ -56,12 +55,6 @@ TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& inst
         result.RingTilt_deg = RingTilt_deg(*body, instant.Day);
     }
     return result;
-}
-
-std::optional<TLimbFit> FitTargetLimb(const cv::Mat& decoded, int target_index,
-                                      const TPreciseEphemeris& ephemeris) {
-    return FitLimb(decoded,
-                   LimbModelFor(target_index, ephemeris.PhaseAngle_deg, ephemeris.RingTilt_deg));
 }
 
 std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int target_index,

@@ -5,7 +5,6 @@
 #include "measure/Readout.h"
 
 #include <QImage>
-#include <opencv2/core/mat.hpp>
 
 #include <optional>
 
@@ -24,10 +23,6 @@ struct TPreciseEphemeris {
 // position and the ring plane of its magnitude (inclination 28.06 degrees, node 169.51 +
 // 0.0000382 day). Throws what the body model throws; OrvalisError for a target out of range.
 TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant);
-
-// The limb of the target fitted in the decoded picture (own depth); nullopt when none fits.
-std::optional<TLimbFit> FitTargetLimb(const cv::Mat& decoded, int target_index,
-                                      const TPreciseEphemeris& ephemeris);
 
 // The precise focal length from a fit of target `target_index`, with the pixel size in
 // micrometres and the aperture in millimetres; nullopt for values that are not positive.

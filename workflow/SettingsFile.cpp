@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"

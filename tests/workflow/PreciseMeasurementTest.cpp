@@ -1,4 +1,4 @@
-#include "measure/PreciseMeasurement.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include "astro/OrvalisError.h"
 

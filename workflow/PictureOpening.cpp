@@ -1,0 +1,111 @@
+#include "workflow/PictureOpening.h"
+
+#include "astro/OrvalisError.h"
+#include "imaging/DiskDetector.h"
+#include "imaging/PictureDecoding.h"
+#include "imaging/WorkingBitmap.h"
+#include "measure/Canvas.h"
+#include "measure/Overlays.h"
+#include "workflow/PreciseMeasurement.h"
+#include "workflow/PointPlacement.h"
+
+#include <exception>
+
+namespace {
+
+// Runs one step unless the front cancels before it; a failure ends the opening with its
+// message. Returns whether the opening goes on.
+template <typename Step>
+bool Run(TOpening& opening, const TOpeningRequest& request, TOpeningStep step, Step&& body) {
+    if (opening.StoppedAt() != TOpeningStep::Done) {
+        return false;
+    }
+    if (request.Progress && !request.Progress(step, opening)) {
+        opening.CancelledBefore = step;
+        return false;
+    }
+    try {
+        body();
+    } catch (const std::exception& failure) {
+        opening.Failure = TOpeningFailure{step, failure.what()};
+        return false;
+    }
+    return true;
+}
+
+QImage BitmapOf(const cv::Mat& decoded) {
+    if (decoded.empty()) {
+        throw OrvalisError(NoPictureReadMessage);
+    }
+    return WorkingBitmap(decoded);
+}
+
+} // namespace
+
+TOpeningStep TOpening::StoppedAt() const {
+    return Failure ? Failure->Step : CancelledBefore.value_or(TOpeningStep::Done);
+}
+
+bool TOpening::Completed(TOpeningStep step) const {
+    return step < StoppedAt();
+}
+
+bool TOpening::DiskFound() const {
+    return Box.center.x != 0 || Box.center.y != 0 || Box.size.width != 0 ||
+           Box.size.height != 0 || Box.angle != 0;
+}
+
+TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request) {
+    TOpening opening;
+    cv::Mat decoded;
+    try {
+        decoded = DecodeSource(source, request.QuietDecoders);
+    } catch (const std::exception& failure) {
+        opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
+        return opening;
+    }
+    return OpenDecoded(std::move(decoded), request);
+}
+
+TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
+    TOpening opening;
+    Run(opening, request, TOpeningStep::WorkingImage,
+        [&] { opening.Bitmap = BitmapOf(decoded); });
+    // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
+    // the rest needs only the bitmap.
+    if (request.AutoCalculation && request.Precise) {
+        Run(opening, request, TOpeningStep::PreciseFit,
+            [&] { opening.Precise = FitPrecise(decoded, *request.Precise); });
+    }
+    decoded.release();
+    MeasureBitmap(opening, request);
+    return opening;
+}
+
+void MeasureBitmap(TOpening& opening, const TOpeningRequest& request) {
+    Run(opening, request, TOpeningStep::Detector, [&] {
+        opening.Box = DetectObjectBox(WorkingImageOf(opening.Bitmap), OpeningDetectionThreshold);
+    });
+    Run(opening, request, TOpeningStep::Points, [&] {
+        TCanvas canvas(opening.Bitmap);
+        DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
+        opening.Placement = PlaceMeasuringPoints(opening.Box, request.AutoCalculation);
+    });
+    if (!request.AutoCalculation) {
+        return;
+    }
+    Run(opening, request, TOpeningStep::FocalLength, [&] {
+        TCanvas canvas(opening.Bitmap);
+        DrawBoxOutline(canvas, opening.Placement.Corners);
+        const TPlacement& points = opening.Placement;
+        opening.FocalLength = CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec,
+                                                   request.PixelSizeText, request.ApertureText);
+    });
+    TPreciseOutcome& precise = opening.Precise;
+    if (opening.StoppedAt() == TOpeningStep::Done && precise.Fit) {
+        DrawFittedLimb(opening.Bitmap, *precise.Fit);
+        precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.PixelSizeText,
+                                         request.ApertureText);
+    }
+}
+
