@@ -4,9 +4,9 @@
 #include "app/LinkLabel.h"
 #include "app/MainUnit.h"
 #include "app/OpenPictureDialog.h"
-#include "workflow/SettingsFile.h"
 #include "app/TargetComboBox.h"
 #include "measure/Readout.h"
+#include "workflow/SettingsFile.h"
 
 #include <QCheckBox>
 #include <QFrame>

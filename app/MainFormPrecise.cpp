@@ -16,10 +16,6 @@ const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Lab
 constexpr int PreciseFontPixels = 11;
 const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
 
-std::string Text(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
 } // namespace
 
 void TMainForm::CreatePreciseControls() {
@@ -57,7 +53,7 @@ void TMainForm::UpdatePreciseLabel() {
     std::optional<TPreciseFocalLength> result;
     const std::optional<TPreciseRequest> request = PreciseRequest();
     if (FPreciseLimb && request && request->TargetIndex == FPreciseTarget) {
-        result = PreciseResultOf(*FPreciseLimb, *request, Text(Edit1), Text(Edit6));
+        result = PreciseResultOf(*FPreciseLimb, *request, Optics());
     }
     if (result) {
         PreciseLabel->setText(QString::fromStdString(PreciseFocalLengthText(*result)));

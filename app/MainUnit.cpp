@@ -3,12 +3,12 @@
 #include "app/ErrorReport.h"
 #include "app/ImageView.h"
 #include "app/LinkLabel.h"
-#include "workflow/SettingsFile.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 #include "measure/FocalLength.h"
 #include "workflow/ReadoutPass.h"
+#include "workflow/SettingsFile.h"
 
 #include <OrvalisVersion.h>
 
@@ -242,7 +242,7 @@ int TMainForm::CalcPointLength(TPoint P1, TPoint P2) const {
 }
 
 void TMainForm::CalcCompositeFL() {
-    ShowCompositeFL(CompositeFocalLength(Point1, Point2, ADArcSec, Text(Edit1), Text(Edit6)));
+    ShowCompositeFL(CompositeFocalLength(Point1, Point2, ADArcSec, Optics()));
 }
 
 void TMainForm::ShowCompositeFL(const std::optional<TCompositeFL>& focal_length) {
@@ -264,12 +264,16 @@ void TMainForm::KeepPlacement(const TPlacement& placement) {
     }
 }
 
+// The fields are read where they are used, with the separator of that moment.
+TOptics TMainForm::Optics() const {
+    return ReadOptics(Text(Edit1), Text(Edit6));
+}
+
 TOpeningRequest TMainForm::OpeningRequest() const {
     TOpeningRequest request;
     request.AutoCalculation = CheckBox1->isChecked();
     request.ADArcSec = ADArcSec;
-    request.PixelSizeText = Text(Edit1);
-    request.ApertureText = Text(Edit6);
+    request.Optics = Optics();
     request.Precise = PreciseRequest();
     return request;
 }

@@ -218,6 +218,7 @@ private:
     void ConnectImageHandlers();
     std::array<QSpinBox*, 5> DateFields() const;
     TOverlayState OverlayState() const;
+    TOptics Optics() const;
     TOpeningRequest OpeningRequest() const;
     void KeepPlacement(const TPlacement& placement);
     void ShowCompositeFL(const std::optional<TCompositeFL>& focal_length);

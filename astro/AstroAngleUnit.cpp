@@ -1,6 +1,7 @@
 #include "astro/AstroAngleUnit.h"
 
 #include "astro/AngleConstants.h"
+#include "astro/DateTime.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 
@@ -48,10 +49,6 @@ std::string RoundTripText(long double value) {
 // Half-to-even rounding to a whole number (the default rounding mode).
 long double RoundEven(long double x) {
     return static_cast<long double>(std::llrint(x));
-}
-
-long long FloorDiv(long long a, long long b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
 // Seconds east of UTC in force at `instant` in the zone of TZ (or the machine's).

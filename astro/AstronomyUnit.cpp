@@ -333,17 +333,19 @@ long double SumTerms(const PerturbationTerm (&terms)[N], long double day, long d
 // Brightness of Saturn's rings from the geocentric ecliptic position g (AU) at `day`:
 // -2.6 |sin B| + 1.2 sin^2 B, B the tilt of the ring plane towards the Earth.
 long double RingMagnitudeTerm(const TCartesianCoordinates& g, long double day) {
-    const long double longitude = Wrap360(ArcTan2Deg(g.y, g.x));
-    const long double latitude = ArcTan2Deg(g.z, std::sqrt(g.x * g.x + g.y * g.y));
-    const long double node = RingNodeAtDay0Deg + RingNodeRateDegPerDay * day;
-    const long double tilt =
-        std::asin(SinDeg(latitude) * CosDeg(RingInclinationDeg) -
-                  CosDeg(latitude) * SinDeg(RingInclinationDeg) * SinDeg(longitude - node));
-    const long double s = std::fabs(std::sin(tilt));
+    const long double s = std::fabs(std::sin(SaturnRingTiltRad(g, day)));
     return RingLinearMagnitude * s + RingQuadraticMagnitude * s * s;
 }
 
 } // namespace
+
+long double SaturnRingTiltRad(const TCartesianCoordinates& g, long double day) {
+    const long double longitude = Wrap360(ArcTan2Deg(g.y, g.x));
+    const long double latitude = ArcTan2Deg(g.z, std::sqrt(g.x * g.x + g.y * g.y));
+    const long double node = RingNodeAtDay0Deg + RingNodeRateDegPerDay * day;
+    return std::asin(SinDeg(latitude) * CosDeg(RingInclinationDeg) -
+                     CosDeg(latitude) * SinDeg(RingInclinationDeg) * SinDeg(longitude - node));
+}
 
 TSun::TSun() {
     AssignConstants(SunConstants);

@@ -68,6 +68,12 @@ protected:
     long double AngularDiameterOfRadius(long double radius_m, long double day) const;
 };
 
+// The opening B of Saturn's rings towards the Earth, radians, from Saturn's geocentric
+// ecliptic position g (AU) at `day`: B = arcsin(sin b cos i - cos b sin i sin(l - N)), l and b
+// its longitude and latitude, i = 28.06 deg and N = 169.51 + 0.0000382 day deg the ring
+// plane's inclination and node, as the magnitude's ring term uses it (sign included).
+long double SaturnRingTiltRad(const TCartesianCoordinates& g, long double day);
+
 class TSun : public TPlanets {
 public:
     TSun();

@@ -43,11 +43,11 @@ void CivilFromDays(long long days, TDateTimeFields& fields) {
     fields.Year = static_cast<int>(year_of_era + era * 400 + (fields.Month <= 2));
 }
 
+} // namespace
+
 long long FloorDiv(long long a, long long b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
-
-} // namespace
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||

@@ -29,3 +29,6 @@ TDateTime EncodeDateTime(const TDateTimeFields& fields);
 
 // The machine's current local date and time, to the millisecond.
 TDateTime CurrentLocalDateTime();
+
+// a / b rounded towards minus infinity (b != 0): whole days or seconds before an epoch.
+long long FloorDiv(long long a, long long b);

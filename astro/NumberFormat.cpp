@@ -217,3 +217,29 @@ bool TryStrToInt(const std::string& text, int& value) {
     value = static_cast<int>(signed_value);
     return true;
 }
+
+TDecimalSeparatorScope::TDecimalSeparatorScope(const std::string& separator)
+    : FSaved(DecimalSeparator()) {
+    SetDecimalSeparator(separator);
+}
+
+TDecimalSeparatorScope::~TDecimalSeparatorScope() {
+    SetDecimalSeparator(FSaved);
+}
+
+long double TTypedNumber::Get() const {
+    if (!Value) {
+        throw OrvalisError(Error);
+    }
+    return *Value;
+}
+
+TTypedNumber ReadTypedNumber(const std::string& text) {
+    TTypedNumber number;
+    try {
+        number.Value = StrToFloat(text);
+    } catch (const OrvalisError& failure) {
+        number.Error = failure.what();
+    }
+    return number;
+}

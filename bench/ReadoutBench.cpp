@@ -38,7 +38,7 @@ void ReadoutPass(benchmark::State& state) {
         benchmark::DoNotOptimize(UniversalTimeText(instant->UT, locale));
         const TReadout readout = ComputeReadout(*instant, target, kLongitudeText, kLatitudeText);
         benchmark::DoNotOptimize(CompositeFocalLength(kPoint1, kPoint2, readout.ADArcSec,
-                                                      kPixelSizeText, kApertureText));
+                                                      ReadOptics(kPixelSizeText, kApertureText)));
     }
     state.SetLabel(Targets().at(size_t(target)).Text);
 }

@@ -16,18 +16,6 @@ constexpr char ProgramName[] = "orvalis-cli";
 constexpr qsizetype ProgressLeastFiles = 4; // fewer files finish before a progress line helps
 constexpr char EraseLine[] = "\r\x1b[K";    // back to the column 0, clear to the end
 
-// The process-wide decimal separator for one run, restored after it.
-class TSeparatorScope {
-public:
-    explicit TSeparatorScope(const std::string& separator) { SetDecimalSeparator(separator); }
-    ~TSeparatorScope() { SetDecimalSeparator(FSaved); }
-    TSeparatorScope(const TSeparatorScope&) = delete;
-    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
-
-private:
-    std::string FSaved = DecimalSeparator();
-};
-
 // An option's number ("." inside) as the window's field would hold it in the user's locale.
 std::string WithUserSeparator(std::string text) {
     const std::size_t point = text.find('.');
@@ -98,12 +86,9 @@ struct TFileResult {
     QString AnnotatedPath; // empty without --annotate
 };
 
-TFileResult MeasureFile(const TCliRequest& request, const QString& file,
-                        const TReadoutReport& report, const std::string& pixel_size,
+TFileResult MeasureFile(const QString& file, const TReadoutReport& report, const TOptics& optics,
                         std::optional<TAnnotationNames>& names) {
-    TFileResult result{MeasurePicture(file, report, pixel_size,
-                                      WithUserSeparator(request.ApertureText), names.has_value()),
-                       {}};
+    TFileResult result{MeasurePicture(file, report, optics, names.has_value()), {}};
     if (names) {
         result.AnnotatedPath = names->Next(file);
         WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
@@ -114,7 +99,7 @@ TFileResult MeasureFile(const TCliRequest& request, const QString& file,
 int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::ostream& out,
                  std::ostream& err, const TCliEnvironment& environment) {
     const double ad_arcsec = report.Readout.ADArcSec;
-    const std::string pixel_size = WithUserSeparator(request.PixelSizeText);
+    const TOptics optics = OpticsOf(request.PixelSize_um, request.Aperture_mm);
     std::optional<TAnnotationNames> names;
     if (!request.AnnotateFolder.isEmpty()) {
         names.emplace(request.AnnotateFolder, request.Files);
@@ -125,7 +110,7 @@ int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::
         const QString& file = request.Files[i];
         progress.Show(i, file);
         try {
-            const TFileResult r = MeasureFile(request, file, report, pixel_size, names);
+            const TFileResult r = MeasureFile(file, report, optics, names);
             progress.Clear();
             QJsonObject json = MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath);
             json.insert("precise", PreciseJson(r.Measurement));
@@ -148,10 +133,9 @@ int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::
 TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnvironment& environment,
                                     const QLocale& locale) {
     PinZone(request);
-    const std::optional<TReadoutPass> pass =
-        RunReadoutPass(LocalFields(request, environment), request.TargetIndex,
-                       WithUserSeparator(request.LongitudeText),
-                       WithUserSeparator(request.LatitudeText), locale);
+    const std::optional<TReadoutPass> pass = RunReadoutPass(
+        LocalFields(request, environment), request.TargetIndex,
+        WithUserSeparator(request.LongitudeText), WithUserSeparator(request.LatitudeText), locale);
     if (!pass) {
         throw OrvalisError("the time is no date and time of the calendar");
     }
@@ -170,7 +154,7 @@ TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnviro
 int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
                const TCliEnvironment& environment) {
     const QLocale locale = request.Json ? QLocale::c() : environment.Locale;
-    const TSeparatorScope separator(locale.decimalPoint().toStdString());
+    const TDecimalSeparatorScope separator(locale.decimalPoint().toStdString());
     TReadoutReport report;
     try {
         report = ComputeReadoutReport(request, environment, locale);

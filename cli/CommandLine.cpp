@@ -1,10 +1,10 @@
 #include "cli/CommandLine.h"
 
-#include "workflow/SettingsFile.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 #include "cli/ProcessTimeZone.h"
 #include "measure/Readout.h"
+#include "workflow/SettingsFile.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -15,8 +15,6 @@
 namespace {
 
 // Short names of the target list, in its order.
-constexpr std::array<const char*, TargetCount> TargetShortNames{
-    "sun", "mercury", "venus", "mars", "jupiter", "saturn", "saturn-rings"};
 
 constexpr char TimeNow[] = "now";
 
@@ -65,24 +63,12 @@ QString RequiredValue(const QCommandLineParser& parser, const QCommandLineOption
     return SingleValue(parser, option);
 }
 
-// The window's number parser with "." as the separator, whatever the locale set.
-class TPointSeparator {
-public:
-    TPointSeparator() { SetDecimalSeparator("."); }
-    ~TPointSeparator() { SetDecimalSeparator(FSaved); }
-    TPointSeparator(const TPointSeparator&) = delete;
-    TPointSeparator& operator=(const TPointSeparator&) = delete;
-
-private:
-    std::string FSaved = DecimalSeparator();
-};
-
 // A decimal number as the window's fields read it, with "." as the separator.
-std::string NumberText(const QString& name, const QString& text, bool positive) {
+long double Number(const QString& name, const QString& text, bool positive) {
     const std::string digits = text.toStdString();
     long double value = 0;
     try {
-        const TPointSeparator point;
+        const TDecimalSeparatorScope point(".");
         value = StrToFloat(digits);
     } catch (const OrvalisError&) {
         Refuse(QStringLiteral("--%1: '%2' is not a number (write it with '.' as the decimal "
@@ -93,16 +79,22 @@ std::string NumberText(const QString& name, const QString& text, bool positive) 
         Refuse(QStringLiteral("--%1: '%2' must be a %3number")
                    .arg(name, text, positive ? QStringLiteral("positive ") : QString()));
     }
-    return digits;
+    return value;
 }
 
-std::string ApertureText(const QString& text) {
+// The digits typed, once they read as a number.
+std::string NumberText(const QString& name, const QString& text) {
+    Number(name, text, false);
+    return text.toStdString();
+}
+
+int ApertureNumber(const QString& text) {
     int aperture_mm = 0;
     if (!TryStrToInt(text.toStdString(), aperture_mm) || aperture_mm <= 0) {
         Refuse(QStringLiteral("--aperture: '%1' must be a positive whole number of millimetres")
                    .arg(text));
     }
-    return text.toStdString();
+    return aperture_mm;
 }
 
 std::optional<TDateTimeFields> TimeFields(const QString& text) {
@@ -181,13 +173,11 @@ void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest
     }
     request.Time = TimeFields(RequiredValue(parser, o.Time));
     ReadZone(parser, o, request);
-    request.LongitudeText =
-        NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default), false);
-    request.LatitudeText =
-        NumberText("lat", SingleValue(parser, o.Latitude, Latitude.Default), false);
-    request.PixelSizeText =
-        NumberText("pixel-size", SingleValue(parser, o.PixelSize, SensorPixelSize.Default), true);
-    request.ApertureText = ApertureText(SingleValue(parser, o.Aperture, Aperture.Default));
+    request.LongitudeText = NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default));
+    request.LatitudeText = NumberText("lat", SingleValue(parser, o.Latitude, Latitude.Default));
+    request.PixelSize_um =
+        Number("pixel-size", SingleValue(parser, o.PixelSize, SensorPixelSize.Default), true);
+    request.Aperture_mm = ApertureNumber(SingleValue(parser, o.Aperture, Aperture.Default));
     request.Json = parser.isSet(o.Json);
     request.AnnotateFolder = SingleValue(parser, o.Annotate);
     if (parser.isSet(o.Annotate) && request.AnnotateFolder.isEmpty()) {
@@ -200,7 +190,7 @@ void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest
 int TargetIndexFromName(const QString& name) {
     for (int i = 0; i < TargetCount; ++i) {
         if (name.compare(QLatin1String(Targets()[i].Text), Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(TargetShortNames[i]), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(Targets()[i].ShortName), Qt::CaseInsensitive) == 0 ||
             name == QString::number(i)) {
             return i;
         }

@@ -24,8 +24,8 @@ enum class TTimeZoneChoice {
     Universal, // --utc
 };
 
-// One run of the program, every value checked. Numbers keep the digits typed ("." as the
-// decimal separator), so they reach the computation exactly as the window's fields would.
+// One run of the program, every value checked. The place keeps the digits typed ("." as the
+// decimal separator) for the readout; the optics are read once, here.
 struct TCliRequest {
     TCliCommand Command = TCliCommand::Help;
     QStringList Files;
@@ -33,10 +33,10 @@ struct TCliRequest {
     std::optional<TDateTimeFields> Time; // local civil time, minutes; nullopt for "now"
     TTimeZoneChoice Zone = TTimeZoneChoice::Machine;
     QString ZoneName;
-    std::string LongitudeText; // degrees, east +
-    std::string LatitudeText;  // degrees, north +
-    std::string PixelSizeText; // micrometres
-    std::string ApertureText;  // whole millimetres
+    std::string LongitudeText;    // degrees, east +
+    std::string LatitudeText;     // degrees, north +
+    long double PixelSize_um = 0; // read with "." as the window's field reads its text
+    int Aperture_mm = 0;          // whole millimetres
     bool Json = false;
     QString AnnotateFolder; // empty: no annotated pictures
 };

@@ -30,12 +30,10 @@ void RequireMeasured(const TOpening& opening) {
 } // namespace
 
 TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
-                                   const std::string& pixel_size_text,
-                                   const std::string& aperture_text, bool keep_picture) {
+                                   const TOptics& optics, bool keep_picture) {
     TOpeningRequest request;
     request.ADArcSec = report.Readout.ADArcSec;
-    request.PixelSizeText = pixel_size_text;
-    request.ApertureText = aperture_text;
+    request.Optics = optics;
     request.Precise = TPreciseRequest{report.TargetIndex, {report.Day, report.UT}};
     request.QuietDecoders = true;
     TOpening opening = OpenPicture(PictureFile(QFile::encodeName(path).toStdString()), request);

@@ -32,11 +32,9 @@ struct TPictureMeasurement {
 };
 
 // The window's opening of the picture at `path` with "Auto calculation", for the report's
-// target, instant and apparent diameter, the pixel-size (micrometres) and aperture (whole
-// millimetres) texts read with the user's decimal separator, the decoders kept quiet.
+// target, instant and apparent diameter and the optics, the decoders kept quiet.
 // `keep_picture` fills PlanetImage. Throws OrvalisError naming the cause: no picture read or
 // beyond the decoder's limits, a form the window refuses (4 channels), no disk above the
 // threshold, or the focal length fails (its own messages).
 TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
-                                   const std::string& pixel_size_text,
-                                   const std::string& aperture_text, bool keep_picture);
+                                   const TOptics& optics, bool keep_picture);

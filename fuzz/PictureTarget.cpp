@@ -34,8 +34,8 @@ namespace {
 constexpr float kLeastDiskArea_px2 = 25.0f;
 constexpr int kBytesPerPixel = 3;
 constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
-constexpr int kGlyphSample_px = 64; // a bitmap to draw the overlay's text on once
-constexpr int kFirstYear = 1980;    // the window's years, so the phases and ring openings vary
+constexpr int kGlyphSample_px = 64;              // a bitmap to draw the overlay's text on once
+constexpr int kFirstYear = 1980; // the window's years, so the phases and ring openings vary
 constexpr int kYears = 70;
 constexpr int kMonths = 12;
 
@@ -116,11 +116,11 @@ void CheckOnePassBitmap(const QImage& onePass, const QImage& copied) {
 TOpeningRequest RequestFor(size_t size) {
     TOpeningRequest request;
     request.ADArcSec = kJupiterDiameter_arcsec;
-    request.PixelSizeText = Settings::SensorPixelSize.Default;
-    request.ApertureText = Settings::Aperture.Default;
+    request.Optics = ReadOptics(Settings::SensorPixelSize.Default, Settings::Aperture.Default);
     const int year = kFirstYear + int(size % kYears);
     const int month = 1 + int(size / kYears % kMonths);
-    request.Precise = TPreciseRequest{int(size % TargetCount), *ReadoutInstant(year, month, 1, 0, 0)};
+    request.Precise =
+        TPreciseRequest{int(size % TargetCount), *ReadoutInstant(year, month, 1, 0, 0)};
     return request;
 }
 

@@ -4,12 +4,15 @@
 #include <optional>
 #include <vector>
 
-// Where the true limb lies in blurred limb profiles. Every profile is sampled along the
-// outward normal of one fitted outline, sample i at x = start + i * step pixels (outward
-// positive, 0 on the outline). The profiles are brought to a common sky and level and
-// averaged; the mean is fitted with a limb model: a step plus a square-root rise inwards
-// (the shape of any linear limb-darkening law near the limb, mu ~ sqrt(2 x / R)), on a flat
-// sky, blurred by a Gaussian of sigma `Sigma_px`.
+// Where the true limb lies in blurred limb profiles.
+//
+// Given: profiles sampled along the outward normals of one fitted outline, sample i at
+//   x = start + i * step pixels (outward positive, 0 on the outline).
+// Returned: the limb model fitted to their mean (below), all lengths in pixels.
+// Notes: the profiles are brought to a common sky and level and averaged; the mean is fitted
+//   with a step plus a square-root rise inwards (the shape of any linear limb-darkening law
+//   near the limb, mu ~ sqrt(2x / R)), on a flat sky, blurred by a Gaussian of sigma
+//   `Sigma_px`.
 struct TEdgeModel {
     double Offset_px = 0;      // the model's limb relative to the outline, outward positive
     double OffsetError_px = 0; // one standard error of Offset_px from the fit's residuals
@@ -19,16 +22,21 @@ struct TEdgeModel {
     int ProfilesUsed = 0;
 };
 
-// A bare, dusty surface (Mercury, Mars) lit by the Sun does not darken towards its limb: lit
-// obliquely it keeps a bright rim there that falls inwards faster than a square root, and
-// would pass for a sharper blur. Its brightness follows the lunar-Lambert law
-// (1 - L) mu0 + L 2 mu0 / (mu0 + mu), whose two shapes follow from the lighting along each
-// profile; the mean's limb model takes their heights (so L) instead of the step, root and
-// ramp. Single profiles take one height for both in the mean's proportion, L at most 1 (the
-// Lommel-Seeliger law); where the mean found no rim (L <= 0: a clipped rim hides it), each
-// takes both heights. The profiles keep their own levels, as the shapes do. Samples that read
-// a pixel at the picture's full scale only bound the brightness from below; the mean leaves
-// such profiles out while at least 8 others remain.
+// The lighting of a bare, dusty surface (Mercury, Mars) along each profile.
+//
+// Given: the outline's radius (pixels), the phase angle (radians), per profile the cosine of
+//   its angle to the Sun and which samples read a pixel at the picture's full scale.
+// Returned: (as LambertShare, for single profiles) the mean's L, or 0.
+// Notes: lit by the Sun such a surface does not darken towards its limb: lit obliquely it
+//   keeps a bright rim there that falls inwards faster than a square root, and would pass for
+//   a sharper blur. Its brightness follows the lunar-Lambert law
+//   (1 - L) mu0 + L 2 mu0 / (mu0 + mu), whose two shapes follow from the lighting along each
+//   profile; the mean's limb model takes their heights (so L) instead of the step, root and
+//   ramp. Single profiles take one height for both in the mean's proportion, L at most 1 (the
+//   Lommel-Seeliger law); where the mean found no rim (L <= 0: a clipped rim hides it), each
+//   takes both heights. The profiles keep their own levels, as the shapes do. Clipped samples
+//   only bound the brightness from below; the mean leaves such profiles out while at least 8
+//   others remain.
 struct TBareSurface {
     double Radius_px = 0;
     double PhaseAngle_rad = 0;
@@ -37,16 +45,22 @@ struct TBareSurface {
     double LambertShare = 0;                // for single profiles: the mean's, or 0
 };
 
-// nullopt when fewer than 8 profiles have a limb brighter than their sky, or no model fits.
+// Given: the profiles, `start` and `step` in pixels, and `bare` for a bare surface (else null).
+// Returned: the mean's limb model; nullopt when fewer than 8 profiles have a limb brighter
+//   than their sky, or no model fits.
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
                                        double start, double step,
                                        const TBareSurface* bare = nullptr);
 
-// The same limb model fitted to one profile at a time with the blur held at `sigma_px`, its
-// columns tabulated once for profiles reaching +-`reach_px`: the limb's offset (pixels,
-// outward positive) within +-`search_px` of 0, and the rms misfit over the step's height (a
-// moon or a ring in the profile shows as a large misfit); nullopt when no model with a
-// falling step fits.
+// The same limb model fitted to one profile at a time.
+//
+// Given: the blur `sigma_px` held fixed, the model's columns tabulated once for profiles
+//   reaching +-`reach_px`; per call a profile, its `start` and `step` and the `search_px`
+//   (all pixels).
+// Returned: the limb's offset (pixels, outward positive) within +-`search_px` of 0, and the
+//   rms misfit over the step's height (no unit); nullopt when no model with a falling step
+//   fits.
+// Notes: a moon or a ring in the profile shows as a large misfit.
 struct TEdgeOffset {
     double Offset_px = 0;
     double Misfit = 0;

@@ -282,10 +282,11 @@ TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
 // points and the last fit, on the given part of the limb.
 std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
                                 const TEllipse& start, TLimbPoints limb, TEllipseFit fit,
-                                double sunAngle, TLimbPart part) {
+                                double sunAngle, TLimbPart part, TLimbNoFit& why) {
     if (part == TLimbPart::BrightLimb) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
         if (!FitPoints(limb, fit.Ellipse, model, fit)) {
+            why = TLimbNoFit::TooFewPoints;
             return std::nullopt;
         }
     }
@@ -296,11 +297,13 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
+        why = TLimbNoFit::RingsUnresolved;
         return std::nullopt;
     }
     limb =
         FindEdges(sampler, NormalRays(fit.Ellipse, model, sunAngle, reach, part), model, 0, false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
+        why = TLimbNoFit::TooFewPoints;
         return std::nullopt;
     }
     const double inward = InwardReach(model, fit.Ellipse, reach);
@@ -309,13 +312,19 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
     const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
     if (!edge || !Plausible(fit.Ellipse, start)) {
+        why = edge ? TLimbNoFit::Implausible : TLimbNoFit::NoLimbProfile;
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach, bare);
-    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) ||
         (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
+        why = TLimbNoFit::TooFewPoints;
+        return std::nullopt;
+    }
+    if (!Plausible(fit.Ellipse, start)) {
+        why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
     // The light fading towards the terminator pulls a dark limb left in the fit in by up to
@@ -328,11 +337,11 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
                   steepestSemiMajor, darkLimb);
 }
 
-} // namespace
-
-std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model) {
+// The fit of FitLimb, the reason of a nullopt in `why`.
+std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit& why) {
     const auto seed = FindLimbSeed(picture);
     if (!seed) {
+        why = TLimbNoFit::NoBody;
         return std::nullopt;
     }
     const TLumaSampler sampler(picture);
@@ -341,15 +350,27 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
     const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
     TEllipseFit fit;
     if (!FitPoints(limb, start, model, fit)) {
+        why = TLimbNoFit::TooFewPoints;
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
     std::optional<TLimbFit> best;
     for (const TLimbPart part : LimbParts(model)) {
-        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part);
+        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, why);
         if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
             best = result;
         }
     }
     return best;
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit* why) {
+    TLimbNoFit reason = TLimbNoFit::NoBody;
+    const std::optional<TLimbFit> fit = FitWhole(picture, model, reason);
+    if (!fit && why) {
+        *why = reason;
+    }
+    return fit;
 }

@@ -27,6 +27,15 @@ struct TLimbModel {
     double RingAxisRatio = 0; // |sin B|
 };
 
+// Why a fit gives no result.
+enum class TLimbNoFit {
+    NoBody,          // no disk stands out of the sky
+    TooFewPoints,    // too few limb points remain for an ellipse
+    NoLimbProfile,   // no limb model fits the profiles across the limb
+    Implausible,     // the fit strays more than a quarter from the coarse outline's size
+    RingsUnresolved, // the rings' semi-minor axis is within the blur's reach
+};
+
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.
 struct TLimbFit {
     double Diameter_px = 0;      // equatorial (or ring) diameter, corrected for the blur

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr long double ArcSecondsPerRadian = 206265; // the image-scale relation
 constexpr double MicrometresPerMillimetre = 1000;
 
 // C++ divides by zero silently; the user is meant to read why nothing came out.
@@ -43,9 +42,20 @@ int CalcPointLength(TPoint P1, TPoint P2) {
     return static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
 }
 
+TOptics ReadOptics(const std::string& pixel_size_text, const std::string& aperture_text) {
+    TOptics optics{ReadTypedNumber(pixel_size_text), ReadTypedNumber(aperture_text), 0};
+    if (!TryStrToInt(aperture_text, optics.WholeAperture_mm)) {
+        optics.WholeAperture_mm = 0;
+    }
+    return optics;
+}
+
+TOptics OpticsOf(long double pixelSize_um, int aperture_mm) {
+    return {{pixelSize_um, {}}, {aperture_mm, {}}, aperture_mm};
+}
+
 std::optional<TCompositeFL> CompositeFocalLength(TPoint point1, TPoint point2, double ad_arcsec,
-                                                 const std::string& pixel_size_text,
-                                                 const std::string& aperture_text) {
+                                                 const TOptics& optics) {
     if (!IsPlaced(point1) || !IsPlaced(point2)) {
         return std::nullopt;
     }
@@ -54,16 +64,12 @@ std::optional<TCompositeFL> CompositeFocalLength(TPoint point1, TPoint point2, d
         return TCompositeFL{};
     }
     const double pixel_size_mm =
-        static_cast<double>(StrToFloat(pixel_size_text)) / MicrometresPerMillimetre;
+        static_cast<double>(optics.PixelSize_um.Get()) / MicrometresPerMillimetre;
     const double arcsec_per_mm =
         static_cast<double>(Divide(ad_arcsec, length * static_cast<long double>(pixel_size_mm)));
     TCompositeFL result;
-    result.FocalLengthMm = RoundToInt32(Divide(ArcSecondsPerRadian, arcsec_per_mm));
-    int aperture_mm = 0;
-    if (!TryStrToInt(aperture_text, aperture_mm)) {
-        aperture_mm = 0;
-    }
-    result.FocalRatio = Divide(result.FocalLengthMm, aperture_mm);
+    result.FocalLengthMm = RoundToInt32(Divide(ImageScaleArcsecondsPerRadian, arcsec_per_mm));
+    result.FocalRatio = Divide(result.FocalLengthMm, optics.WholeAperture_mm);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "astro/NumberFormat.h"
 #include "measure/PixelPoint.h"
 
 #include <optional>
@@ -16,17 +17,27 @@ struct TCompositeFL {
     long double FocalRatio = 0;
 };
 
+// The optics as the user gave them, each number read once where it was typed.
+struct TOptics {
+    TTypedNumber PixelSize_um; // the sensor's pixel size, micrometres
+    TTypedNumber Aperture_mm;  // millimetres, as a decimal number (the precise result's)
+    int WholeAperture_mm = 0;  // the focal ratio's: 0 when the text is no whole number
+};
+
+// The window's fields: the pixel-size and aperture texts read with the user's separator.
+TOptics ReadOptics(const std::string& pixel_size_text, const std::string& aperture_text);
+// Numbers read and checked already (the command line's).
+TOptics OpticsOf(long double pixelSize_um, int aperture_mm);
+
 // Focal length from two measuring points, the apparent diameter of the disk they span
-// (ad_arcsec, arc seconds), the sensor's pixel size (text, micrometres, the user's decimal
-// separator) and the aperture (text, whole millimetres; any other text counts as 0):
+// (ad_arcsec, arc seconds), the sensor's pixel size and the whole aperture of `optics`:
 // FL = round-half-even(206265 / (ad_arcsec / (L * pixel size in mm))), F = FL / aperture.
-// nullopt while a point is unset; {0, 0} for points at the same pixel (texts not read).
+// nullopt while a point is unset; {0, 0} for points at the same pixel (optics not read).
 // Throws OrvalisError: the pixel size's parse error, "Floating point division by zero"
 // (pixel size 0, ad_arcsec 0, aperture 0 or no whole number) and "Floating point overflow"
 // (a focal length beyond 32 bits).
 std::optional<TCompositeFL> CompositeFocalLength(TPoint point1, TPoint point2, double ad_arcsec,
-                                                 const std::string& pixel_size_text,
-                                                 const std::string& aperture_text);
+                                                 const TOptics& optics);
 
 // "FL = %dmm (F/%.1f)" with the user's decimal separator.
 std::string CompositeFLText(const TCompositeFL& focal_length);

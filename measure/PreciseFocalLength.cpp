@@ -1,6 +1,8 @@
 #include "measure/PreciseFocalLength.h"
 
+#include "astro/AngleConstants.h"
 #include "astro/NumberFormat.h"
+#include "measure/Readout.h"
 
 #include <array>
 #include <cmath>
@@ -8,11 +10,7 @@
 
 namespace {
 
-constexpr double ArcsecPerRadian = 206264.80624709636; // 180 x 3600 / pi
 constexpr double MillimetresPerMicrometre = 0.001;
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
-
-enum TargetIndex { Sun, Mercury, Venus, Mars, Jupiter, SaturnGlobe, SaturnRings, TargetCount };
 
 // Radii of the body model, km: Jupiter 71 492 x 66 854, Saturn 60 268 x 54 364.
 constexpr double JupiterPolarOverEquator = 66854.0 / 71492.0;
@@ -53,23 +51,23 @@ bool Positive(double value) {
 TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt_deg) {
     TLimbModel model;
     model.PhaseAngle_deg = phaseAngle_deg;
-    const double sinB = std::abs(std::sin(ringTilt_deg * DegreesToRadians));
-    const double cosB = std::cos(ringTilt_deg * DegreesToRadians);
+    const double sinB = std::abs(std::sin(ringTilt_deg * double(DegreesToRadians)));
+    const double cosB = std::cos(ringTilt_deg * double(DegreesToRadians));
     switch (target_index) {
-    case Mercury:
-    case Mars:
+    case MercuryTarget:
+    case MarsTarget:
         model.BareSurface = true;
         break;
-    case Jupiter:
+    case JupiterTarget:
         model.AxisRatio = JupiterPolarOverEquator;
         break;
-    case SaturnGlobe:
+    case SaturnGlobeTarget:
         model.AxisRatio = std::hypot(SaturnPolarOverEquator * cosB, sinB);
         model.RingOuterRatio = RingOuterEdge_km / SaturnEquator_km;
         model.RingInnerRatio = RingInnerEdge_km / SaturnEquator_km;
         model.RingAxisRatio = sinB;
         break;
-    case SaturnRings:
+    case SaturnRingsTarget:
         model.Outline = TLimbOutline::Rings;
         model.AxisRatio = sinB;
         model.RingOuterRatio = RingOuterEdge_km / SaturnEquator_km;
@@ -81,10 +79,10 @@ TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt
 }
 
 double FittedApparentDiameter(int target_index, double readoutDiameter_arcsec) {
-    if (target_index == SaturnRings) {
+    if (target_index == SaturnRingsTarget) {
         return readoutDiameter_arcsec * RingOuterEdge_km / ReadoutRingRadius_km;
     }
-    if (target_index == Venus) {
+    if (target_index == VenusTarget) {
         return readoutDiameter_arcsec * VenusCloudTop_km / VenusSurface_km;
     }
     return readoutDiameter_arcsec;
@@ -92,7 +90,7 @@ double FittedApparentDiameter(int target_index, double readoutDiameter_arcsec) {
 
 double EphemerisRelativeError(int target_index) {
     return target_index >= 0 && target_index < TargetCount ? EphemerisErrors[target_index]
-                                                           : EphemerisErrors[Sun];
+                                                           : EphemerisErrors[SunTarget];
 }
 
 std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
@@ -106,7 +104,7 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
     }
     TPreciseFocalLength result;
     const double diameter_mm = fit.Diameter_px * pixelSize_um * MillimetresPerMicrometre;
-    result.FocalLength_mm = diameter_mm * ArcsecPerRadian / apparentDiameter_arcsec;
+    result.FocalLength_mm = diameter_mm * double(ArcsecondsPerRadian) / apparentDiameter_arcsec;
     const double relative =
         std::hypot(fit.DiameterError_px / fit.Diameter_px, ephemerisRelativeError);
     result.FocalLengthError_mm = result.FocalLength_mm * relative;

@@ -79,13 +79,13 @@ double ArcSecondsAsShown(long double diameter_deg) {
 
 const std::array<TTarget, TargetCount>& Targets() {
     static const std::array<TTarget, TargetCount> targets{{
-        {"Sun", 0, Create<TSun>, EquatorialDiameter},
-        {"Mercury", 1, Create<TMercury>, EquatorialDiameter},
-        {"Venus", 2, Create<TVenus>, EquatorialDiameter},
-        {"Mars", 4, Create<TMars>, EquatorialDiameter},
-        {"Jupiter", 5, Create<TJupiter>, EquatorialDiameter},
-        {"Saturn(excludes rings)", 6, Create<TSaturn>, EquatorialDiameter},
-        {"Saturn(includes rings)", 6, Create<TSaturn>, RingDiameter},
+        {"Sun", "sun", 0, Create<TSun>, EquatorialDiameter},
+        {"Mercury", "mercury", 1, Create<TMercury>, EquatorialDiameter},
+        {"Venus", "venus", 2, Create<TVenus>, EquatorialDiameter},
+        {"Mars", "mars", 4, Create<TMars>, EquatorialDiameter},
+        {"Jupiter", "jupiter", 5, Create<TJupiter>, EquatorialDiameter},
+        {"Saturn(excludes rings)", "saturn", 6, Create<TSaturn>, EquatorialDiameter},
+        {"Saturn(includes rings)", "saturn-rings", 6, Create<TSaturn>, RingDiameter},
     }};
     return targets;
 }

@@ -6,8 +6,8 @@
 #include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/Overlays.h"
-#include "workflow/PreciseMeasurement.h"
 #include "workflow/PointPlacement.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include <exception>
 
@@ -51,8 +51,8 @@ bool TOpening::Completed(TOpeningStep step) const {
 }
 
 bool TOpening::DiskFound() const {
-    return Box.center.x != 0 || Box.center.y != 0 || Box.size.width != 0 ||
-           Box.size.height != 0 || Box.angle != 0;
+    return Box.center.x != 0 || Box.center.y != 0 || Box.size.width != 0 || Box.size.height != 0 ||
+           Box.angle != 0;
 }
 
 TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request) {
@@ -69,8 +69,7 @@ TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& reques
 
 TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
     TOpening opening;
-    Run(opening, request, TOpeningStep::WorkingImage,
-        [&] { opening.Bitmap = BitmapOf(decoded); });
+    Run(opening, request, TOpeningStep::WorkingImage, [&] { opening.Bitmap = BitmapOf(decoded); });
     // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
     // the rest needs only the bitmap.
     if (request.AutoCalculation && request.Precise) {
@@ -98,14 +97,12 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request) {
         TCanvas canvas(opening.Bitmap);
         DrawBoxOutline(canvas, opening.Placement.Corners);
         const TPlacement& points = opening.Placement;
-        opening.FocalLength = CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec,
-                                                   request.PixelSizeText, request.ApertureText);
+        opening.FocalLength =
+            CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec, request.Optics);
     });
     TPreciseOutcome& precise = opening.Precise;
     if (opening.StoppedAt() == TOpeningStep::Done && precise.Fit) {
         DrawFittedLimb(opening.Bitmap, *precise.Fit);
-        precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.PixelSizeText,
-                                         request.ApertureText);
+        precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.Optics);
     }
 }
-

@@ -24,10 +24,9 @@ enum class TOpeningStep { Decode, WorkingImage, PreciseFit, Detector, Points, Fo
 struct TOpening;
 
 struct TOpeningRequest {
-    bool AutoCalculation = true; // points, box outline, focal length and the precise fit
-    double ADArcSec = 0;         // the readout's apparent diameter, arc seconds
-    std::string PixelSizeText;   // micrometres, the user's decimal separator
-    std::string ApertureText;    // whole millimetres
+    bool AutoCalculation = true;            // points, box outline, focal length and the precise fit
+    double ADArcSec = 0;                    // the readout's apparent diameter, arc seconds
+    TOptics Optics;                         // the pixel size and the aperture
     std::optional<TPreciseRequest> Precise; // no precise fit without it
     bool QuietDecoders = false;             // see DecodeSource
     // Called before each step from the working image on, with what the steps before it
@@ -70,4 +69,3 @@ TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request);
 // own): detector, centre cross, points and focal length, for a later picture or a worker.
 // Completes `opening` from its Bitmap.
 void MeasureBitmap(TOpening& opening, const TOpeningRequest& request);
-

@@ -1,6 +1,7 @@
 #include "workflow/PreciseMeasurement.h"
 
-#include "astro/AstroAngleUnit.h"
+#include "astro/AngleConstants.h"
+#include "astro/AstronomyUnit.h"
 #include "astro/AstropyUnit.h"
 #include "astro/OrvalisError.h"
 
@@ -14,24 +15,7 @@ namespace {
 constexpr int SunPlanetNumber = 0;
 constexpr int SaturnPlanetNumber = 6;
 constexpr double ArcsecPerDegree = 3600;
-// Saturn's ring plane as the body model's magnitude uses it (degrees, per day).
-constexpr long double RingInclination_deg = 28.06L;
-constexpr long double RingNodeAtDay0_deg = 169.51L;
-constexpr long double RingNodeRate_degPerDay = 0.0000382L;
 const QColor FittedLimbColour(255, 128, 0);
-
-// B = arcsin(sin b cos i - cos b sin i sin(l - N)), l and b Saturn's geocentric ecliptic
-// longitude and latitude: the rings' opening towards the Earth.
-double RingTilt_deg(const TPlanets& saturn, long double day) {
-    const TCartesianCoordinates g = saturn.GeocentricCoordinates(day);
-    const long double longitude = Wrap360(ArcTan2Deg(g.y, g.x));
-    const long double latitude = ArcTan2Deg(g.z, std::sqrt(g.x * g.x + g.y * g.y));
-    const long double node = RingNodeAtDay0_deg + RingNodeRate_degPerDay * day;
-    const long double sinB =
-        SinDeg(latitude) * CosDeg(RingInclination_deg) -
-        CosDeg(latitude) * SinDeg(RingInclination_deg) * SinDeg(longitude - node);
-    return double(std::asin(sinB) * 180 / 3.14159265358979323846L);
-}
 
 } // namespace
 
@@ -52,7 +36,9 @@ TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& inst
         result.PhaseAngle_deg = double(physical.PhaseAngle);
     }
     if (target.PlanetNumber == SaturnPlanetNumber) {
-        result.RingTilt_deg = RingTilt_deg(*body, instant.Day);
+        result.RingTilt_deg =
+            double(SaturnRingTiltRad(body->GeocentricCoordinates(instant.Day), instant.Day) *
+                   RadiansToDegrees);
     }
     return result;
 }

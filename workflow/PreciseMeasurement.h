@@ -19,9 +19,8 @@ struct TPreciseEphemeris {
 };
 
 // The diameter of Targets()[target_index] (readout's body model), the phase angle of the
-// physical ephemeris and, for Saturn, the rings' opening from the body model's geocentric
-// position and the ring plane of its magnitude (inclination 28.06 degrees, node 169.51 +
-// 0.0000382 day). Throws what the body model throws; OrvalisError for a target out of range.
+// physical ephemeris and, for Saturn, the rings' opening (SaturnRingTiltRad). Throws what the body
+// model throws; OrvalisError for a target out of range.
 TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant);
 
 // The precise focal length from a fit of target `target_index`, with the pixel size in

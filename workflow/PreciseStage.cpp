@@ -1,22 +1,27 @@
 #include "workflow/PreciseStage.h"
 
-#include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 #include "imaging/LimbFit.h"
 #include "workflow/PreciseMeasurement.h"
 
 #include <opencv2/core.hpp>
 
+#include <new>
+
 TPreciseOutcome FitPreciseModel(const cv::Mat& decoded, const TLimbModel& model) {
     TPreciseOutcome outcome;
+    TLimbNoFit why = TLimbNoFit::NoBody;
     try {
-        outcome.Fit = FitLimb(decoded, model);
+        outcome.Fit = FitLimb(decoded, model, &why);
     } catch (const cv::Exception& failure) {
-        outcome.NoFitReason = failure.err; // the image library's refusal, memory above all
+        outcome.Failure = failure.err;
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        outcome.Failure = "no memory for the limb fit";
         return outcome;
     }
     if (!outcome.Fit) {
-        outcome.NoFitReason = "no limb fits";
+        outcome.NoFit = why;
     }
     return outcome;
 }
@@ -27,21 +32,22 @@ TPreciseOutcome FitPrecise(const cv::Mat& decoded, const TPreciseRequest& reques
         ephemeris = PreciseEphemeris(request.TargetIndex, request.Instant);
     } catch (const OrvalisError& failure) {
         TPreciseOutcome outcome;
-        outcome.NoFitReason = failure.what();
+        outcome.Failure = failure.what();
         return outcome;
     }
     return FitPreciseModel(decoded, LimbModelFor(request.TargetIndex, ephemeris.PhaseAngle_deg,
                                                  ephemeris.RingTilt_deg));
 }
 
-std::optional<TPreciseFocalLength> PreciseResultOf(const TLimbFit& fit,
-                                                   const TPreciseRequest& request,
-                                                   const std::string& pixel_size_text,
-                                                   const std::string& aperture_text) {
+std::optional<TPreciseFocalLength>
+PreciseResultOf(const TLimbFit& fit, const TPreciseRequest& request, const TOptics& optics) {
+    if (!optics.PixelSize_um.Value || !optics.Aperture_mm.Value) {
+        return std::nullopt;
+    }
     try {
         return PreciseResult(fit, request.TargetIndex,
                              PreciseEphemeris(request.TargetIndex, request.Instant),
-                             double(StrToFloat(pixel_size_text)), double(StrToFloat(aperture_text)));
+                             double(*optics.PixelSize_um.Value), double(*optics.Aperture_mm.Value));
     } catch (const OrvalisError&) {
         return std::nullopt; // no precise result rather than a guess
     }

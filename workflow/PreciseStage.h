@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/LimbModel.h"
+#include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
 #include "measure/Readout.h"
 
@@ -18,11 +19,12 @@ struct TPreciseRequest {
     TReadoutInstant Instant;
 };
 
-// The fit and, with the optics given, the focal length; both empty with the reason why.
+// The fit and, with the optics given, the focal length; without a fit, why.
 struct TPreciseOutcome {
     std::optional<TLimbFit> Fit;
     std::optional<TPreciseFocalLength> Result;
-    std::string NoFitReason; // empty with a fit
+    std::optional<TLimbNoFit> NoFit; // the fit found no limb
+    std::string Failure;             // or the ephemeris or the image library failed
 };
 
 // The fit for a limb model given outright (a rendered picture's known truth, say).
@@ -32,10 +34,8 @@ TPreciseOutcome FitPreciseModel(const cv::Mat& decoded, const TLimbModel& model)
 // picture or an ephemeris that gives no fit: the outcome says why.
 TPreciseOutcome FitPrecise(const cv::Mat& decoded, const TPreciseRequest& request);
 
-// The precise focal length of a kept fit for the request's target and instant, with the pixel
-// size (micrometres) and the aperture (millimetres) texts read with the user's separator;
-// nullopt when a text is no number or a value is not positive.
-std::optional<TPreciseFocalLength> PreciseResultOf(const TLimbFit& fit,
-                                                   const TPreciseRequest& request,
-                                                   const std::string& pixel_size_text,
-                                                   const std::string& aperture_text);
+// The precise focal length of a kept fit for the request's target and instant, with the
+// optics' pixel size and decimal aperture; nullopt when either is no number or not positive,
+// or the ephemeris fails.
+std::optional<TPreciseFocalLength>
+PreciseResultOf(const TLimbFit& fit, const TPreciseRequest& request, const TOptics& optics);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure/Readout.h"
+
 #include <QString>
 
 #include <memory>
@@ -22,9 +24,9 @@ struct TIntegerKey {
 inline constexpr TTextKey SensorPixelSize{"SensorPixelSize", "3.75"}; // micrometres
 inline constexpr TTextKey Aperture{"Aperture", "203"};                // millimetres
 inline constexpr TIntegerKey AutoCalc{"AutoCalc", 0};                 // 0 or 1
-inline constexpr TIntegerKey TargetIndex{"TagetIndex", 4};            // 4 is "Jupiter"
-inline constexpr TTextKey Longitude{"Longitude", "127.031863"};       // degrees, east +
-inline constexpr TTextKey Latitude{"Latitude", "37.515230"};          // degrees, north +
+inline constexpr TIntegerKey TargetIndex{"TagetIndex", JupiterTarget};
+inline constexpr TTextKey Longitude{"Longitude", "127.031863"}; // degrees, east +
+inline constexpr TTextKey Latitude{"Latitude", "37.515230"};    // degrees, north +
 } // namespace Settings
 
 // An INI file of "[section]" and "key=value" lines, read whole when constructed and written

@@ -47,8 +47,8 @@ TEST(CommandLine, DefaultsAndTheGivenValues) {
     EXPECT_EQ(defaults.Zone, TTimeZoneChoice::Machine);
     EXPECT_EQ(defaults.LongitudeText, "127.031863");
     EXPECT_EQ(defaults.LatitudeText, "37.515230");
-    EXPECT_EQ(defaults.PixelSizeText, "3.75");
-    EXPECT_EQ(defaults.ApertureText, "203");
+    EXPECT_EQ(defaults.PixelSize_um, 3.75L);
+    EXPECT_EQ(defaults.Aperture_mm, 203);
     EXPECT_FALSE(defaults.Json);
     EXPECT_TRUE(defaults.AnnotateFolder.isEmpty());
 

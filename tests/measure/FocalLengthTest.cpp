@@ -64,7 +64,8 @@ class CompositeFocalLengthTest : public FocalLengthTest,
 
 TEST_P(CompositeFocalLengthTest, GivesTheLabelText) {
     const FocalLengthCase& c = GetParam();
-    const auto result = CompositeFocalLength(c.P1, c.P2, c.ADArcSec, c.PixelSize, c.Aperture);
+    const auto result =
+        CompositeFocalLength(c.P1, c.P2, c.ADArcSec, ReadOptics(c.PixelSize, c.Aperture));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(CompositeFLText(*result), c.Expected);
 }
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompositeFocalLengthTest, ::testing::ValuesIn(Fo
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FocalLengthTest, WorkedExampleNumbers) {
-    const auto result = CompositeFocalLength({0, 0}, {400, 0}, 40.0, "3.75", "203");
+    const auto result = CompositeFocalLength({0, 0}, {400, 0}, 40.0, ReadOptics("3.75", "203"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->FocalLengthMm, 7735);                // 7734.9375 rounded
     EXPECT_NEAR(result->FocalRatio, 7735.0L / 203, 1e-15); // 38.10...
@@ -84,8 +85,8 @@ TEST_F(FocalLengthTest, NothingWhileAPointIsUnset) {
     const TPoint unset_points[] = {{-1, 10}, {10, -1}, {-1, -1}};
     for (const TPoint& unset : unset_points) {
         SCOPED_TRACE(testing::Message() << "(" << unset.X << "," << unset.Y << ")");
-        EXPECT_FALSE(CompositeFocalLength(unset, placed, 40.0, "abc", "").has_value());
-        EXPECT_FALSE(CompositeFocalLength(placed, unset, 40.0, "abc", "").has_value());
+        EXPECT_FALSE(CompositeFocalLength(unset, placed, 40.0, ReadOptics("abc", "")).has_value());
+        EXPECT_FALSE(CompositeFocalLength(placed, unset, 40.0, ReadOptics("abc", "")).has_value());
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(FocalLengthTest, ReportsEachFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         try {
-            CompositeFocalLength({0, 0}, {400, 0}, c.ADArcSec, c.PixelSize, c.Aperture);
+            CompositeFocalLength({0, 0}, {400, 0}, c.ADArcSec, ReadOptics(c.PixelSize, c.Aperture));
             ADD_FAILURE() << "no failure";
         } catch (const OrvalisError& error) {
             EXPECT_STREQ(error.what(), c.Message);
@@ -121,7 +122,7 @@ TEST_F(FocalLengthTest, ReportsEachFailure) {
 
 TEST_F(FocalLengthTest, UsesTheUsersDecimalSeparator) {
     SetDecimalSeparator(",");
-    const auto result = CompositeFocalLength({0, 0}, {400, 0}, 40.0, "3,75", "203");
+    const auto result = CompositeFocalLength({0, 0}, {400, 0}, 40.0, ReadOptics("3,75", "203"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(CompositeFLText(*result), "FL = 7735mm (F/38,1)");
 }

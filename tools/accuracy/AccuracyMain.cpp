@@ -3,7 +3,9 @@
 //   orvalis-accuracy --verbose    one line per picture before the table
 //   orvalis-accuracy --case N     one picture, written to orvalis-case.png
 //   orvalis-accuracy --no-timing  the table only
-//   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the above)
+//   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the
+//   above)
+#include "astro/AngleConstants.h"
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
 #include "tools/accuracy/AccuracyScenes.h"
@@ -25,8 +27,6 @@
 
 namespace {
 
-constexpr double WindowArcsecPerRadian = 206265; // the window's rounded constant
-constexpr double ArcsecPerRadian = 206264.80624709636;
 constexpr int TimingRuns = 3;
 
 struct TCaseResult {
@@ -56,13 +56,12 @@ double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double tru
     const double rounded_arcsec = std::round(c.Diameter_arcsec * 10) / 10;
     TOpeningRequest request;
     request.ADArcSec = rounded_arcsec;
-    request.PixelSizeText = Settings::SensorPixelSize.Default;
-    request.ApertureText = Settings::Aperture.Default;
+    request.Optics = ReadOptics(Settings::SensorPixelSize.Default, Settings::Aperture.Default);
     const TPlacement& points = OpenDecoded(picture, request).Placement;
     const int length = CalcPointLength(points.Point1, points.Point2);
     const double shown = FittedApparentDiameter(c.TargetIndex, c.Diameter_arcsec);
-    const double window = length * WindowArcsecPerRadian / rounded_arcsec;
-    return window / (truth_px * ArcsecPerRadian / shown) - 1;
+    const double window = length * double(ImageScaleArcsecondsPerRadian) / rounded_arcsec;
+    return window / (truth_px * double(ArcsecondsPerRadian) / shown) - 1;
 }
 
 TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
@@ -149,9 +148,9 @@ void PrintTiming() {
     TLimbModel bare;
     bare.BareSurface = true;
     bare.PhaseAngle_deg = mars.PhaseAngle_deg;
-    for (const auto& [name, scene, model] :
-         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}}, {"Mars at phase 40, 3600 px", mars, bare},
-          {"Jupiter, 300 px", jupiter, flattened}}) {
+    for (const auto& [name, scene, model] : {std::tuple{"Sun, 3600 px", sun, TLimbModel{}},
+                                             {"Mars at phase 40, 3600 px", mars, bare},
+                                             {"Jupiter, 300 px", jupiter, flattened}}) {
         const cv::Mat picture = RenderSyntheticPlanet(scene);
         double best = INFINITY;
         for (int run = 0; run < TimingRuns; ++run) {

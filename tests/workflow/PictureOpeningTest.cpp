@@ -1,0 +1,87 @@
+#include "workflow/PictureOpening.h"
+
+#include "astro/NumberFormat.h"
+#include "workflow/SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <vector>
+
+namespace {
+
+// A grey disk of radius 40 px on a black 200 x 160 picture, encoded as a PNG file's bytes.
+std::vector<std::uint8_t> DiskPng(bool with_disk = true) {
+    cv::Mat picture(160, 200, CV_8UC3, cv::Scalar(0, 0, 0));
+    if (with_disk) {
+        cv::circle(picture, {100, 80}, 40, cv::Scalar(200, 200, 200), cv::FILLED);
+    }
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".png", picture, bytes);
+    return bytes;
+}
+
+TOpeningRequest Request() {
+    TOpeningRequest request;
+    request.ADArcSec = 40;
+    request.Optics = ReadOptics(Settings::SensorPixelSize.Default, Settings::Aperture.Default);
+    request.Precise = TPreciseRequest{JupiterTarget, *ReadoutInstant(2015, 3, 1, 9, 0)};
+    return request;
+}
+
+} // namespace
+
+TEST(PictureOpening, MeasuresADiskFromBytesInMemory) {
+    const std::vector<std::uint8_t> bytes = DiskPng();
+    const TOpening opening = OpenPicture(PictureBytes(bytes), Request());
+    ASSERT_FALSE(opening.Failure) << opening.Failure->Message;
+    EXPECT_EQ(opening.StoppedAt(), TOpeningStep::Done);
+    EXPECT_EQ(opening.Bitmap.size(), QSize(200, 160));
+    EXPECT_TRUE(opening.DiskFound());
+    EXPECT_NEAR(opening.Box.center.x, 100, 1);
+    // Points across the 81 px disk: 206265 x 81 x 0.00375 / 40 = 1566 mm.
+    const int length = CalcPointLength(opening.Placement.Point1, opening.Placement.Point2);
+    EXPECT_NEAR(length, 81, 2);
+    ASSERT_TRUE(opening.FocalLength);
+    EXPECT_NEAR(opening.FocalLength->FocalLengthMm, 206265.0 * length * 0.00375 / 40, 1);
+}
+
+// Each way out names its step: the front decides what to show of the steps before it.
+TEST(PictureOpening, ReportsTheStepThatStoppedIt) {
+    const TOpening missing = OpenPicture(PictureFile("/nonexistent/picture.png"), Request());
+    ASSERT_TRUE(missing.Failure);
+    EXPECT_EQ(missing.Failure->Step, TOpeningStep::WorkingImage); // the decoder read nothing
+    EXPECT_EQ(missing.Failure->Message, NoPictureReadMessage);
+    EXPECT_FALSE(missing.Completed(TOpeningStep::WorkingImage));
+
+    TOpeningRequest no_number = Request();
+    no_number.Optics = ReadOptics("abc", "203");
+    const std::vector<std::uint8_t> bytes = DiskPng();
+    const TOpening failed = OpenPicture(PictureBytes(bytes), no_number);
+    ASSERT_TRUE(failed.Failure);
+    EXPECT_EQ(failed.Failure->Step, TOpeningStep::FocalLength);
+    EXPECT_EQ(failed.Failure->Message, "'abc' is not a valid floating point value");
+    EXPECT_TRUE(failed.Completed(TOpeningStep::Points));
+    EXPECT_FALSE(failed.Precise.Result); // the fit is kept, nothing is computed from it
+
+    TOpeningRequest cancelled = Request();
+    cancelled.Progress = [](TOpeningStep next, const TOpening& so_far) {
+        return next != TOpeningStep::Detector || so_far.Bitmap.isNull();
+    };
+    const TOpening stopped = OpenPicture(PictureBytes(bytes), cancelled);
+    EXPECT_FALSE(stopped.Failure);
+    EXPECT_EQ(stopped.StoppedAt(), TOpeningStep::Detector);
+    EXPECT_TRUE(stopped.Completed(TOpeningStep::WorkingImage));
+    EXPECT_FALSE(stopped.DiskFound());
+}
+
+TEST(PictureOpening, TheLimbFitSaysWhyItHasNoResult) {
+    const std::vector<std::uint8_t> bytes = DiskPng(false);
+    const TOpening blank = OpenPicture(PictureBytes(bytes), Request());
+    EXPECT_FALSE(blank.DiskFound());
+    EXPECT_FALSE(blank.Precise.Fit);
+    ASSERT_TRUE(blank.Precise.NoFit);
+    EXPECT_EQ(*blank.Precise.NoFit, TLimbNoFit::NoBody);
+    EXPECT_TRUE(blank.Precise.Failure.empty());
+}
