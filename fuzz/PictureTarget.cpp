@@ -201,12 +201,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // DecodePicture refuses these before any decoder sees them.
-    if (size == 0 || HasDicomMark(std::string_view(reinterpret_cast<const char*>(data), size)))
-        return 0;
-    const cv::Mat bytes(1, int(size), CV_8U, const_cast<uint8_t*>(data));
     try {
-        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        cv::Mat decoded = DecodePictureBytes(std::span<const uint8_t>(data, size));
         if (!decoded.empty())
             OpenDecoded(decoded, PreciseCaseFor(size));
     } catch (const OrvalisError&) {

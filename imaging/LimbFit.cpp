@@ -2,6 +2,7 @@
 
 #include "imaging/EdgeModel.h"
 #include "imaging/EllipseFit.h"
+#include "imaging/LimbGate.h"
 #include "imaging/LimbRaySets.h"
 #include "imaging/LimbRays.h"
 #include "imaging/LimbSeed.h"
@@ -350,6 +351,9 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model)
         if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
             best = result;
         }
+    }
+    if (best && !LimbReportable(sampler, *best)) {
+        return std::nullopt;
     }
     return best;
 }

@@ -17,5 +17,6 @@
 // whole limb gives the smaller standard error) or (as outliers) cross a moon are dropped.
 // nullopt when no body is found, too few limb points remain, the fit strays more than a
 // quarter from the coarse outline's size, or (for the rings) their semi-minor axis is within
-// the blur's reach or fewer than 16 points remain on their sides.
+// the blur's reach or fewer than 16 points remain on their sides; and when the limb found is
+// not closed and clear of the noise (LimbReportable).
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model);

@@ -2,6 +2,7 @@
 
 #include "astro/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -10,6 +11,8 @@ namespace {
 
 constexpr double ArcsecPerRadian = 206264.80624709636; // 180 x 3600 / pi
 constexpr double MillimetresPerMicrometre = 0.001;
+// A standard error is never shown as 0 mm: below half a millimetre it shows as 1.
+constexpr long long LeastShownError_mm = 1;
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
 enum TargetIndex { Sun, Mercury, Venus, Mars, Jupiter, SaturnGlobe, SaturnRings, TargetCount };
@@ -118,7 +121,7 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
 std::string PreciseFocalLengthText(const TPreciseFocalLength& result) {
     return Format("precise FL = %d \u00b1 %d mm (F/%.1f), %.4f\"/px",
                   {static_cast<long long>(std::llround(result.FocalLength_mm)),
-                   static_cast<long long>(std::llround(result.FocalLengthError_mm)),
+                   std::max(LeastShownError_mm, std::llround(result.FocalLengthError_mm)),
                    static_cast<long double>(result.FocalRatio),
                    static_cast<long double>(result.Scale_arcsecPerPixel)});
 }
