@@ -10,12 +10,11 @@ namespace {
 constexpr int Sectors = 16;
 constexpr int RaysPerSector = 24;
 constexpr int SamplesPerBand = 4;
-constexpr int LeastClosedSectors = Sectors / 2;
-constexpr double NoiseFactor = 2;  // times the sky's noise, the least step at the limb
-constexpr double BlurReach = 3;    // sigmas from the limb to the bands
-constexpr double BandGap_px = 1.5; // beyond the blur's reach
-constexpr double BandShare = 0.1;  // of the semi-major axis, the bands' width
-constexpr double LeastBand_px = 2;
+constexpr int LeastClosedSectors = Sectors / 4; // a thin crescent's lit limb thins to nothing
+constexpr double NoiseFactor = 2;               // times the sky's noise, the least step at the limb
+constexpr double BlurReach = 2;       // sigmas from the limb to the bands: 98 % of the step
+constexpr double BandGap_px = 1;      // beyond the blur's reach
+constexpr double Band_px = 2;         // the bands' width: within a thin crescent's lit depth
 constexpr double DeepestShare = 0.7;  // of the radius, the inside band at most reaches in
 constexpr double MadToSigma = 1.4826; // a normal spread from its median absolute deviation
 
@@ -34,7 +33,7 @@ TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
     const double a = fit.Diameter_px / 2, b = a * fit.AxisRatio;
     const double turn = fit.Angle_deg * std::numbers::pi / 180;
     const double gap = BlurReach * fit.BlurSigma_px + BandGap_px;
-    const double width = std::max(LeastBand_px, BandShare * a);
+    const double width = Band_px;
     TBands bands;
     for (int k = 0; k < Sectors * RaysPerSector; ++k) {
         const double t = 2 * std::numbers::pi * (k + 0.5) / (Sectors * RaysPerSector);
