@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -17,9 +18,13 @@ constexpr double BandGap_px = 1;      // beyond the blur's reach
 constexpr double Band_px = 2;         // the bands' width: within a thin crescent's lit depth
 constexpr double DeepestShare = 0.7;  // of the radius, the inside band at most reaches in
 constexpr double MadToSigma = 1.4826; // a normal spread from its median absolute deviation
+constexpr double Unread = std::numeric_limits<double>::quiet_NaN();
 
 struct TBands {
     std::vector<std::vector<double>> Inside{Sectors}, Outside{Sectors};
+    // Outside, between the same depths on neighbouring rays: noise, and a few steps where
+    // rings, moons or the frame begin.
+    std::vector<double> Differences;
 };
 
 double Median(std::vector<double> values) {
@@ -35,6 +40,7 @@ TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
     const double gap = BlurReach * fit.BlurSigma_px + BandGap_px;
     const double width = Band_px;
     TBands bands;
+    std::vector<double> previous(SamplesPerBand, Unread), outside = previous;
     for (int k = 0; k < Sectors * RaysPerSector; ++k) {
         const double t = 2 * std::numbers::pi * (k + 0.5) / (Sectors * RaysPerSector);
         const double ex = a * std::cos(t), ey = b * std::sin(t);
@@ -49,22 +55,27 @@ TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
                 if (std::isfinite(value))
                     (offset < 0 ? bands.Inside : bands.Outside)[size_t(k / RaysPerSector)]
                         .push_back(value);
+                if (offset > 0)
+                    outside[size_t(j)] = value;
             }
+            if (std::isfinite(outside[size_t(j)] - previous[size_t(j)]))
+                bands.Differences.push_back(outside[size_t(j)] - previous[size_t(j)]);
         }
+        previous.swap(outside);
     }
     return bands;
 }
 
+// The robust spread of the differences, each of two samples' noise: smooth light beside
+// the body (Saturn's rings, a sky gradient) does not count, as it would in the spread of the
+// samples themselves.
 double SkyNoise(const TBands& bands) {
-    std::vector<double> sky;
-    for (const auto& sector : bands.Outside)
-        sky.insert(sky.end(), sector.begin(), sector.end());
-    if (sky.empty())
+    if (bands.Differences.empty())
         return 0;
-    const double middle = Median(sky);
-    for (double& value : sky)
-        value = std::abs(value - middle);
-    return MadToSigma * Median(sky);
+    std::vector<double> sizes = bands.Differences;
+    for (double& value : sizes)
+        value = std::abs(value);
+    return MadToSigma * Median(sizes) / std::numbers::sqrt2;
 }
 
 } // namespace

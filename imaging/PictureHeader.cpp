@@ -217,7 +217,7 @@ Header Jp2Header(Bytes bytes) {
         } else if (*length == 0) {
             boxLength = end - at; // to the end
         }
-        if (boxLength < header)
+        if (boxLength < header || boxLength > end - at)
             return std::nullopt;
         if (StartsWith(bytes, "jp2h", at + 4)) {
             end = std::min(end, at + boxLength);
