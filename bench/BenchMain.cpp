@@ -91,6 +91,11 @@ public:
                         "%s)\n",
                         scroll->second, kStepGoal_us,
                         scroll->second < kStepGoal_us ? "met" : "MISSED");
+        for (const auto& [name, open_ms] : medians_)
+            if (name.rfind(kOpenHostilePrefix, 0) == 0)
+                std::printf("  open %-24s %8.1f ms (goal under %.0f ms: %s)\n",
+                            name.substr(kOpenHostilePrefix.size()).c_str(), open_ms,
+                            kOpenHostileGoal_ms, open_ms < kOpenHostileGoal_ms ? "met" : "MISSED");
         for (const auto& [target, pass_us] : readout_us_)
             std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
                         pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv); // the benchmarks drive the program's window
     RegisterOpeningBenchmarks();
     RegisterOverlayBenchmarks();
+    RegisterHostileBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

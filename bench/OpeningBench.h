@@ -24,3 +24,9 @@ void RegisterOpeningBenchmarks();
 // repaint, at 640 x 480 and 6000 x 4000 (arguments width, height); one step of the scroll bar
 // at 6000 x 4000.
 void RegisterOverlayBenchmarks();
+
+// The whole opening of 24-megapixel pictures of specks and of sky noise at the threshold
+// (names kOpenHostilePrefix...), and the peak memory of opening the picture bombs.
+inline const std::string kOpenHostilePrefix = "OpenHostile/";
+inline constexpr double kOpenHostileGoal_ms = 3000;
+void RegisterHostileBenchmarks();

@@ -1,8 +1,11 @@
 // Writes the picture fuzz target's seed corpus into the folder given: a small bright disk
 // on a dark sky in every form the decoder reads (grey, colour, alpha, 8 and 16 bits,
-// float), each format the library encodes, truncated copies, and headers announcing
-// pictures beyond the decoder's limits. Deterministic: the same bytes on every run, so
+// float), each format the library encodes, truncated copies, headers announcing
+// pictures beyond the decoder's limits, and every hostile file of the tests (bombs, cut
+// JPEG and PNG, float pictures, GIF, DICOM). Deterministic: the same bytes on every run, so
 // nothing binary is kept in the repository.
+
+#include "../tests/support/HostilePictureFiles.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -54,7 +57,7 @@ const EncodedSeed kEncodedSeeds[] = {
     {"colour8.webp", CV_8U, 3},  {"alpha8.webp", CV_8U, 4},  {"grey8.pgm", CV_8U, 1},
     {"grey16.pgm", CV_16U, 1},   {"colour8.ppm", CV_8U, 3},  {"grey1.pbm", CV_8U, 1},
     {"colour8.ras", CV_8U, 3},   {"float32.pfm", CV_32F, 3}, {"float32.hdr", CV_32F, 3},
-    {"colour8.jp2", CV_8U, 3},
+    {"colour8.jp2", CV_8U, 3},   {"float32.exr", CV_32F, 3}, {"grey32.tif", CV_32F, 1},
 };
 
 // Of these, a cut copy keeps the first half of the bytes.
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, bytes] : handMade) {
         Write(folder / name, bytes);
+        ++written;
+    }
+    for (const hostile::THostileFile& file : hostile::HostilePictureFiles()) {
+        Write(folder / ("hostile-" + file.Name), file.Content);
         ++written;
     }
     std::printf("%d seeds in %s\n", written, folder.c_str());

@@ -46,14 +46,12 @@ cv::Mat BrightMask(const cv::Mat& image, int threshold) {
     return grey;
 }
 
-// Walks the outermost outlines in the library's order; the first strictly largest
-// rectangle above the least disk area wins.
-Choice LargestOutermost(const std::vector<Contour>& contours,
-                        const std::vector<cv::Vec4i>& hierarchy) {
+// The first strictly largest rectangle above the least disk area wins, in the walk's order.
+Choice LargestOutermost(const std::vector<Contour>& contours) {
     Choice best;
     float bestArea = kLeastDiskArea_px2;
-    for (int i = 0; i >= 0; i = hierarchy[i][0]) {
-        const TCvBox2D rectangle = MinAreaRectangle(contours[i]);
+    for (int i = 0; i < int(contours.size()); ++i) {
+        const TCvBox2D rectangle = MinAreaRectangle(contours[size_t(i)]);
         if (rectangle.size.width == 0 || rectangle.size.height == 0)
             continue;
         const float area = rectangle.size.width * rectangle.size.height;
@@ -80,20 +78,28 @@ TCvPoint2D32f Centre(const Contour& contour, const TCvBox2D& rectangle) {
 
 } // namespace
 
-TCvBox2D DetectObjectBox(const cv::Mat& image, int threshold) {
+std::vector<Contour> OutermostOutlines(const cv::Mat& mask, TOutlineSearch search) {
+    std::vector<Contour> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    const int mode = search == TOutlineSearch::WholeTree ? cv::RETR_TREE : cv::RETR_EXTERNAL;
+    cv::findContours(mask, contours, hierarchy, mode, cv::CHAIN_APPROX_SIMPLE);
+    // The walk follows the top level's links from the first outline, as it always did.
+    std::vector<Contour> outermost;
+    for (int i = contours.empty() ? -1 : 0; i >= 0; i = hierarchy[size_t(i)][0])
+        outermost.push_back(std::move(contours[size_t(i)]));
+    return outermost;
+}
+
+TCvBox2D DetectObjectBox(const cv::Mat& image, int threshold, TOutlineSearch search) {
     TCvBox2D result;
     if (image.empty())
         return result;
-    std::vector<Contour> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(BrightMask(image, threshold), contours, hierarchy, cv::RETR_TREE,
-                     cv::CHAIN_APPROX_SIMPLE);
-    if (contours.empty())
-        return result;
-    const Choice chosen = LargestOutermost(contours, hierarchy);
+    const std::vector<Contour> contours = OutermostOutlines(BrightMask(image, threshold), search);
+    const Choice chosen = LargestOutermost(contours);
     if (chosen.contour < 0)
         return result;
-    result.center = Centre(contours[chosen.contour], chosen.rectangle);
+    const Contour& outline = contours[size_t(chosen.contour)];
+    result.center = Centre(outline, chosen.rectangle);
     result.size = chosen.rectangle.size;
     result.angle = chosen.rectangle.angle;
     return result;

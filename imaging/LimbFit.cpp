@@ -2,6 +2,7 @@
 
 #include "imaging/EdgeModel.h"
 #include "imaging/EllipseFit.h"
+#include "imaging/LimbGate.h"
 #include "imaging/LimbRaySets.h"
 #include "imaging/LimbRays.h"
 #include "imaging/LimbSeed.h"
@@ -360,6 +361,10 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
         if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
             best = result;
         }
+    }
+    if (best && !LimbReportable(sampler, *best)) {
+        why = TLimbNoFit::NotClear;
+        return std::nullopt;
     }
     return best;
 }

@@ -34,6 +34,7 @@ enum class TLimbNoFit {
     NoLimbProfile,   // no limb model fits the profiles across the limb
     Implausible,     // the fit strays more than a quarter from the coarse outline's size
     RingsUnresolved, // the rings' semi-minor axis is within the blur's reach
+    NotClear,        // the limb found is not closed and clear of the noise
 };
 
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.

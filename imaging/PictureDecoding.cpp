@@ -1,13 +1,23 @@
 #include "imaging/PictureDecoding.h"
 
 #include "astro/OrvalisError.h"
+#include "imaging/PictureHeader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,11 +27,103 @@ constexpr std::string_view kDicomMark = "DICM";
 // 16-bit samples come down to 8 bits by 1/255, not 1/256 or 1/257: the top of the
 // range saturates at white.
 constexpr double kDeepSampleScale = 1.0 / 255;
+// Float samples span 0..1 where 16-bit ones span 0..65535.
+constexpr double kFloatToDeepScale = 65535.0;
+constexpr size_t kReadChunk_bytes = size_t(1) << 20;
+constexpr int64_t kPixelsPerMegapixel = 1'000'000;
 
 cv::Mat ScaledTo8Bit(const cv::Mat& deep) {
     cv::Mat scaled;
     deep.convertTo(scaled, CV_8U, kDeepSampleScale);
     return scaled;
+}
+
+std::string TooLargeMessage(const TPictureHeader& header) {
+    return "the picture is too large: " + std::to_string(header.Width) + " x " +
+           std::to_string(header.Height) + " pixels; at most " +
+           std::to_string(MaxPicturePixels / kPixelsPerMegapixel) + " megapixels and " +
+           std::to_string(MaxPictureBytes >> 30) + " GiB of samples are opened";
+}
+
+// Refuses, before any pixel is decoded, what the decoders would take too far: a size
+// beyond the limits, or a file that lost its end (the JPEG decoder fills the rest grey).
+void RequireWithinLimits(const TPictureHeader& header) {
+    if (header.Width <= 0 || header.Height <= 0)
+        return; // no picture: the decoder refuses it itself
+    const bool tooMany = header.Width > MaxPicturePixels / header.Height;
+    if (tooMany || header.Width * header.Height > MaxPicturePixels ||
+        header.Width * header.Height > MaxPictureBytes / std::max<int64_t>(1, header.BytesPerPixel))
+        throw OrvalisError(TooLargeMessage(header));
+    if (!header.Complete)
+        throw OrvalisError("the " + header.Kind +
+                           " picture is cut short or damaged: its end "
+                           "is missing");
+}
+
+// Qt reads GIF, which the image library does not; the first frame, as 8-bit BGR.
+cv::Mat DecodeGif(std::span<const uint8_t> bytes) {
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                           qsizetype(bytes.size())));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    reader.setDecideFormatFromContent(false);
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull())
+        return cv::Mat();
+    const cv::Mat rgb(image.height(), image.width(), CV_8UC3, const_cast<uchar*>(image.bits()),
+                      size_t(image.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+cv::Mat DeepFromFloat(const cv::Mat& decoded) {
+    const int depth = decoded.depth();
+    if (depth != CV_32F && depth != CV_64F && depth != CV_16F)
+        return decoded;
+    cv::Mat deep;
+    decoded.convertTo(deep, CV_16U, kFloatToDeepScale);
+    return deep;
+}
+
+// The library's decoders report damage by exception or by an empty result, in their own
+// words: either way there is no picture.
+cv::Mat DecodeWithLibrary(std::span<const uint8_t> bytes) {
+    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
+    try {
+        return DeepFromFloat(cv::imdecode(encoded, cv::IMREAD_UNCHANGED));
+    } catch (const cv::Exception&) {
+        return cv::Mat();
+    }
+}
+
+// The whole file, read once; nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadWhole(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        bytes.reserve(size_t(std::min<int64_t>(status.st_size, MaxPictureBytes) + 1));
+    bool failed = false;
+    while (!failed && int64_t(bytes.size()) <= MaxPictureBytes) {
+        const size_t at = bytes.size();
+        bytes.resize(at + kReadChunk_bytes);
+        const ssize_t got = ::read(file, bytes.data() + at, kReadChunk_bytes);
+        bytes.resize(at + size_t(std::max<ssize_t>(got, 0)));
+        if (got == 0)
+            break;
+        failed = got < 0 && errno != EINTR;
+    }
+    ::close(file);
+    if (failed)
+        return std::nullopt;
+    if (int64_t(bytes.size()) > MaxPictureBytes)
+        throw OrvalisError("the picture file is too large: more than " +
+                           std::to_string(MaxPictureBytes >> 30) + " GiB");
+    return bytes;
 }
 
 } // namespace
@@ -40,14 +142,19 @@ bool HasDicomMark(std::string_view head) {
     return head.substr(std::min(head.size(), kDicomMarkOffset), kDicomMark.size()) == kDicomMark;
 }
 
-cv::Mat DecodePicture(const std::string& path) {
-    std::string head(kDicomMarkOffset + kDicomMark.size(), '\0');
-    std::ifstream file(path, std::ios::binary);
-    file.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(file.gcount()));
-    if (HasDicomMark(head))
+cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes) {
+    if (HasDicomMark(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         return cv::Mat();
-    return cv::imread(path, cv::IMREAD_UNCHANGED);
+    const std::optional<TPictureHeader> header = ReadPictureHeader(bytes);
+    if (!header)
+        return cv::Mat();
+    RequireWithinLimits(*header);
+    return header->Kind == "GIF" ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
+}
+
+cv::Mat DecodePicture(const std::string& path) {
+    const std::optional<std::vector<uint8_t>> bytes = ReadWhole(path);
+    return bytes ? DecodePictureBytes(*bytes) : cv::Mat();
 }
 
 void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working) {

@@ -2,13 +2,31 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-// Decodes the picture file at `path` (the file system's bytes) as it is stored: its own
-// channel count and sample depth, EXIF orientation ignored. Returns an empty Mat when
-// the file is missing, unreadable, of a kind no decoder reads, or a DICOM file (see
-// HasDicomMark); a picture beyond the decoder's limits lets the decoder's cv::Exception out.
+// The most pixels a picture may have, and the most bytes its file and the samples the
+// decoder makes of it may take: both are checked from the header before any pixel is
+// decoded.
+constexpr int64_t MaxPicturePixels = 300'000'000;
+constexpr int64_t MaxPictureBytes = int64_t(2) << 30;
+
+// Decodes the picture in `bytes` as it is stored: its own channel count and sample depth,
+// EXIF orientation ignored, except that float samples (TIFF, OpenEXR, Radiance HDR, PFM)
+// come out as the 16-bit picture of the same content: 0..1 to 0..65535, rounded, clamped
+// (NaN to 0). GIF goes through Qt's reader into 8-bit BGR. Returns an empty Mat for bytes
+// of a kind no decoder reads, a DICOM file (see HasDicomMark), an unreadable header or a
+// picture its decoder rejects. Throws OrvalisError, in words for the user, for a picture
+// beyond MaxPicturePixels or MaxPictureBytes, and for a JPEG or PNG cut short (its end
+// marker missing), which the decoders would fill in silently.
+cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes);
+
+// Reads the file at `path` (the file system's bytes) once, whole, and decodes those bytes
+// with DecodePictureBytes: a pipe works, and what is checked is what is decoded. A missing
+// or unreadable file, or a folder, gives an empty Mat; a file beyond MaxPictureBytes
+// throws OrvalisError.
 cv::Mat DecodePicture(const std::string& path);
 
 // True when `head`, the first bytes of a file, carries the DICOM mark ("DICM" at byte

@@ -4,6 +4,7 @@
 #include "astro/NumberFormat.h"
 #include "measure/Readout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr double MillimetresPerMicrometre = 0.001;
+// A standard error is never shown as 0 mm: below half a millimetre it shows as 1.
+constexpr long long LeastShownError_mm = 1;
 
 // Radii of the body model, km: Jupiter 71 492 x 66 854, Saturn 60 268 x 54 364.
 constexpr double JupiterPolarOverEquator = 66854.0 / 71492.0;
@@ -116,7 +119,7 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
 std::string PreciseFocalLengthText(const TPreciseFocalLength& result) {
     return Format("precise FL = %d \u00b1 %d mm (F/%.1f), %.4f\"/px",
                   {static_cast<long long>(std::llround(result.FocalLength_mm)),
-                   static_cast<long long>(std::llround(result.FocalLengthError_mm)),
+                   std::max(LeastShownError_mm, std::llround(result.FocalLengthError_mm)),
                    static_cast<long double>(result.FocalRatio),
                    static_cast<long double>(result.Scale_arcsecPerPixel)});
 }

@@ -44,5 +44,6 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
                                                       double pixelSize_um, double aperture_mm);
 
 // "precise FL = 7712 ± 6 mm (F/38.0), 0.1003\"/px": focal length and its error rounded to
-// whole millimetres, the ratio to a tenth, the scale to 4 decimals; the user's separator.
+// whole millimetres (the error at least 1, never a certainty it does not have), the ratio to a
+// tenth, the scale to 4 decimals; the user's separator.
 std::string PreciseFocalLengthText(const TPreciseFocalLength& result);

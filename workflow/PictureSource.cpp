@@ -4,11 +4,9 @@
 #include "imaging/PictureDecoding.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
 #include <fcntl.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -45,17 +43,8 @@ private:
     int FSaved = -1;
 };
 
-cv::Mat DecodeBytes(std::span<const std::uint8_t> bytes) {
-    // DecodePicture's refusal of DICOM, for bytes in memory.
-    if (HasDicomMark(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        return cv::Mat();
-    }
-    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<std::uint8_t*>(bytes.data()));
-    return cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
-}
-
 cv::Mat Decode(const TPictureSource& source) {
-    return source.Bytes.empty() ? DecodePicture(source.Path) : DecodeBytes(source.Bytes);
+    return source.Bytes.empty() ? DecodePicture(source.Path) : DecodePictureBytes(source.Bytes);
 }
 
 } // namespace

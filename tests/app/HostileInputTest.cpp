@@ -1,5 +1,5 @@
-// Hostile input through the window: picture files that are too large for the decoder, have
-// zero width, 2 or 4 channels, are truncated or DICOM, and settings files with huge values,
+// Hostile input through the window: picture files that are bombs, have zero width, 2 or 4
+// channels, are truncated, DICOM, float or GIF, and settings files with huge values,
 // binary bytes or no newline. Each ends as the opening's and the settings' rules say,
 // silently, never with a crash or a hang (CTest's timeout catches a hang).
 
@@ -24,8 +24,8 @@ QByteArray ByteArray(const Bytes& bytes) {
 
 // After a good picture with "Auto calculation", each hostile one: the measuring points are
 // unset; a file that gives no picture or one the program refuses leaves everything as it
-// was; a decode call that fails leaves the picture and shows it afresh, with the overlays
-// of the unset points; the grey-filled truncated JPEG opens.
+// was; a decode call that refuses the picture (too large, cut short) leaves the picture and
+// shows it afresh, with the overlays of the unset points; float and GIF pictures open.
 TEST_F(PictureTest, HostilePicturesEndAsTheOpeningsRulesSay) {
     TMainForm& f = OpenWindow(true);
     const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30));

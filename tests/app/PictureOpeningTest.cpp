@@ -136,7 +136,7 @@ TEST_F(PictureTest, RefusedOpeningsKeepThePreviousPicture) {
 // The decode call itself fails: the opening goes on and shows PlanetImage as it was.
 TEST_F(PictureTest, FailingDecodeCallShowsThePictureAsItWas) {
     TMainForm& f = OpenWindow(false);
-    // 100000 x 100000 pixels: beyond the decoder's limit, so the decode call itself fails.
+    // 100000 x 100000 pixels: beyond the pixels opened, so the decode call itself refuses it.
     const hostile::Bytes header = hostile::BitmapHeader(100000, 100000);
     const QString huge =
         WriteBytes("huge.bmp", QByteArray(reinterpret_cast<const char*>(header.data()),

@@ -187,7 +187,7 @@ TEST_F(MeasureCommand, HostilePicturesAreNamedAndTheOthersGoOn) {
                                        qsizetype(c.Content.size())));
         switch (c.Outcome) {
         case TOutcome::Refused:
-            expected.push_back("the picture's size is beyond the decoder's limits");
+            expected.push_back(c.Message);
             break;
         case TOutcome::NoPicture:
             expected.push_back("cannot read the picture (missing, unreadable or of a kind no "
@@ -196,7 +196,7 @@ TEST_F(MeasureCommand, HostilePicturesAreNamedAndTheOthersGoOn) {
         case TOutcome::Unsupported:
             expected.push_back(ChannelsMessage(c.Channels));
             break;
-        case TOutcome::Opened: // the grey fill of the cut JPEG is brighter than the sky
+        case TOutcome::Opened:
             expected.push_back("");
             break;
         }

@@ -273,3 +273,92 @@ TEST(DetectObjectBox, PicturesTheGreyConversionRefusesAreLibraryFailures) {
 }
 
 } // namespace
+
+namespace {
+
+void ExpectSameBox(const TCvBox2D& a, const TCvBox2D& b) {
+    EXPECT_EQ(a.center.x, b.center.x);
+    EXPECT_EQ(a.center.y, b.center.y);
+    EXPECT_EQ(a.size.width, b.size.width);
+    EXPECT_EQ(a.size.height, b.size.height);
+    EXPECT_EQ(a.angle, b.angle);
+}
+
+// Nested and touching shapes, ties, holes by the hundred, shapes on the picture's edge: white
+// on black, 8-bit BGR.
+std::vector<NothingCase> NestedAndTouchingShapes() {
+    const auto rings = [](cv::Mat& m) {
+        for (int r = 45; r > 0; r -= 8)
+            cv::circle(m, {60, 50}, r, (r / 8) % 2 ? kWhite : cv::Scalar::all(0), -1);
+    };
+    const auto touching = [](cv::Mat& m) {
+        cv::rectangle(m, {10, 10, 20, 20}, kWhite, -1);
+        cv::rectangle(m, {30, 10, 20, 20}, kWhite, -1); // sharing an edge
+        cv::rectangle(m, {70, 30, 15, 15}, kWhite, -1);
+        cv::rectangle(m, {85, 45, 15, 15}, kWhite, -1); // sharing a corner
+        cv::rectangle(m, {10, 60, 30, 30}, kWhite, 1);  // an outline with a hole
+        cv::rectangle(m, {15, 65, 20, 20}, kWhite, -1); // in that hole, touching nothing
+    };
+    const auto ties = [](cv::Mat& m) {
+        for (int i = 0; i < 4; ++i) // equal disks in a row and in a column
+            cv::circle(m, {20 + 25 * i, 20 + 15 * (i % 2)}, 9, kWhite, -1);
+        cv::circle(m, {30, 80}, 9, kWhite, -1);
+    };
+    const auto holes = [](cv::Mat& m) {
+        cv::rectangle(m, {5, 5, 110, 90}, kWhite, -1);
+        cv::RNG fixedSeed(5);
+        for (int i = 0; i < 400; ++i)
+            m.at<cv::Vec3b>(fixedSeed.uniform(6, 94), fixedSeed.uniform(6, 114)) = cv::Vec3b();
+        cv::circle(m, {60, 50}, 12, cv::Scalar::all(0), -1);
+        cv::circle(m, {60, 50}, 6, kWhite, -1); // an island in a hole
+    };
+    const auto edges = [](cv::Mat& m) {
+        cv::circle(m, {0, 0}, 30, kWhite, -1);
+        cv::circle(m, {119, 60}, 25, kWhite, -1);
+        cv::rectangle(m, {40, 70, 40, 30}, kWhite, -1);
+    };
+    const auto hook = [](cv::Mat& m) { // an open C around a disk: both outermost
+        cv::ellipse(m, {60, 50}, {35, 35}, 0, 30, 330, kWhite, 6);
+        cv::circle(m, {60, 50}, 14, kWhite, -1);
+    };
+    const auto specks = [](cv::Mat& m) {
+        cv::RNG fixedSeed(11);
+        for (int i = 0; i < 1500; ++i)
+            m.at<cv::Vec3b>(fixedSeed.uniform(0, 100), fixedSeed.uniform(0, 120)) =
+                cv::Vec3b::all(255);
+    };
+    std::vector<NothingCase> cases;
+    for (const auto& [name, draw] :
+         std::vector<std::pair<std::string, std::function<void(cv::Mat&)>>>{
+             {"nested rings", rings},
+             {"touching", touching},
+             {"ties", ties},
+             {"holes", holes},
+             {"on the edges", edges},
+             {"hook around a disk", hook},
+             {"specks", specks}})
+        cases.push_back({name, Picture({120, 100}, draw)});
+    return cases;
+}
+
+// The outermost outlines found directly are the whole tree's top level, point for point and
+// in the same order; so the detector, which takes the first strictly largest, chooses the
+// same box, on the new shapes and on every picture above.
+TEST(OutermostOutlines, AreTheWholeTreesTopLevelInItsOrder) {
+    std::vector<NothingCase> cases = NestedAndTouchingShapes();
+    for (const FoundCase& c : FoundCases())
+        cases.push_back({c.name, c.picture});
+    for (const NothingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat mask;
+        cv::cvtColor(c.picture, mask, cv::COLOR_BGR2GRAY);
+        EXPECT_EQ(OutermostOutlines(mask, TOutlineSearch::Outermost),
+                  OutermostOutlines(mask, TOutlineSearch::WholeTree));
+        for (const int threshold : {kSkyThreshold, 100, 200}) {
+            ExpectSameBox(DetectObjectBox(c.picture, threshold, TOutlineSearch::Outermost),
+                          DetectObjectBox(c.picture, threshold, TOutlineSearch::WholeTree));
+        }
+    }
+}
+
+} // namespace

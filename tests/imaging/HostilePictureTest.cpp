@@ -1,7 +1,7 @@
 // Hostile picture files through the whole opening (decode, the bitmap with the working
 // image written into it, the limb fit, the detector): each must end with no picture, a
-// refusal by exception, or a consistent opened picture; never a crash or a hang (CTest's
-// timeout catches a hang).
+// refusal in the program's words, or a consistent opened picture; never a crash or a hang
+// (CTest's timeout catches a hang). The bombs' peak memory is measured in bench/.
 
 #include "astro/OrvalisError.h"
 #include "imaging/DiskDetector.h"
@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,16 +42,36 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     // Writes `bytes` as a file and opens it as the window does; an opened picture must be
-    // consistent. The
-    // program's own error message goes to `message`.
-    TOutcome Open(const std::string& name, const Bytes& bytes, std::string& message) const {
+    // consistent. The program's own error message goes to `message`.
+    // With `throughPipe` the bytes come through a named pipe, written as they are read.
+    TOutcome Open(const std::string& name, const Bytes& bytes, std::string& message,
+                  bool throughPipe = false) const {
         const fs::path file = folder_ / name;
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto write = [&] {
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        };
+        std::thread writer;
+        if (throughPipe) {
+            fs::remove(file);
+            EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            writer = std::thread(write);
+        } else {
+            write();
+        }
+        cv::Mat decoded;
         try {
-            const cv::Mat decoded = DecodePicture(file.string());
-            if (decoded.empty())
-                return TOutcome::NoPicture;
+            decoded = DecodePicture(file.string());
+        } catch (const OrvalisError& error) {
+            message = error.what();
+        }
+        if (writer.joinable())
+            writer.join();
+        if (!message.empty())
+            return TOutcome::Refused;
+        if (decoded.empty())
+            return TOutcome::NoPicture;
+        try {
             const QImage bitmap = WorkingBitmap(decoded);
             EXPECT_EQ(bitmap.size(), QSize(decoded.cols, decoded.rows));
             FitLimb(decoded, TLimbModel{});
@@ -62,8 +84,6 @@ protected:
         } catch (const OrvalisError& error) {
             message = error.what();
             return TOutcome::Unsupported;
-        } catch (const cv::Exception&) {
-            return TOutcome::Refused;
         }
     }
 
@@ -82,6 +102,20 @@ TEST_F(HostilePictures, EndWithNoPictureOrARefusal) {
         if (c.Outcome == TOutcome::Unsupported) {
             EXPECT_EQ(message, ChannelsMessage(c.Channels));
         }
+        if (c.Outcome == TOutcome::Refused) {
+            EXPECT_EQ(message, c.Message);
+        }
+    }
+}
+
+// The file is read once, whole: through a pipe each ends as it does from a file.
+TEST_F(HostilePictures, EndTheSameThroughAPipe) {
+    for (const THostileFile& c : HostilePictureFiles()) {
+        SCOPED_TRACE(c.Name);
+        std::string message;
+        EXPECT_EQ(Open("pipe-" + c.Name, c.Content, message, true), c.Outcome);
+        EXPECT_EQ(message,
+                  c.Outcome == TOutcome::Unsupported ? ChannelsMessage(c.Channels) : c.Message);
     }
 }
 

@@ -2,14 +2,20 @@
 
 #include "astro/OrvalisError.h"
 
+#include "../support/HostilePictureFiles.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -79,24 +85,120 @@ TEST_F(PictureFiles, MissingOrCorruptFileGivesNoPicture) {
                     .empty());
 }
 
-// A BMP header announcing 100000 x 100000 pixels: beyond the decoder's pixel limit, so
-// its own exception comes out instead of "no picture".
-TEST_F(PictureFiles, PictureBeyondTheDecodersLimitsThrows) {
-    std::vector<uint8_t> header(54, 0);
-    const auto put32 = [&header](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            header[at + i] = uint8_t(value >> (8 * i));
+// The limits hold at their edges: 300 megapixels, and 2 GiB of decoded samples (a 16-bit
+// colour and alpha PNG makes 8 bytes a pixel). Within them the decoder goes on and finds
+// no data: no picture; beyond them the program refuses before it.
+TEST_F(PictureFiles, LimitsAreCheckedFromTheHeaderAtTheirEdges) {
+    const struct {
+        uint32_t width, height;
+        uint8_t depth, colourType;
+        bool refused;
+    } cases[] = {
+        {20000, 15000, 8, 0, false},  {20000, 15001, 8, 0, true},  {2, 150000000, 8, 0, false},
+        {16384, 16384, 16, 6, false}, {16384, 16385, 16, 6, true}, {1u << 31, 1u << 31, 8, 0, true},
     };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 54);      // file size
-    put32(10, 54);     // offset of the pixels
-    put32(14, 40);     // size of the info header
-    put32(18, 100000); // width
-    put32(22, 100000); // height
-    header[26] = 1;    // planes
-    header[28] = 24;   // bits per pixel
-    EXPECT_THROW(DecodePicture(WriteBytes("huge.bmp", header)), cv::Exception);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const hostile::Bytes png = hostile::PngBomb(c.width, c.height, c.depth, c.colourType);
+        if (!c.refused) {
+            EXPECT_TRUE(DecodePictureBytes(png).empty());
+            continue;
+        }
+        try {
+            DecodePictureBytes(png);
+            ADD_FAILURE() << "not refused";
+        } catch (const OrvalisError& error) {
+            EXPECT_EQ(error.what(), hostile::TooLargeMessage(c.width, c.height));
+        }
+    }
+}
+
+// The file is read once, so a pipe works, and the bytes read are the bytes decoded.
+TEST_F(PictureFiles, ReadsAPipeOnceAndDecodesWhatItRead) {
+    const cv::Mat picture = RandomPicture(CV_8UC3);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(cv::imencode(".png", picture, png));
+    const std::string pipe = PathOf("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream(pipe, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    });
+    const cv::Mat decoded = DecodePicture(pipe);
+    writer.join();
+    ASSERT_TRUE(SameType(decoded, picture));
+    EXPECT_EQ(cv::norm(decoded, picture, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(DecodePictureBytes(png), picture, cv::NORM_INF), 0);
+    EXPECT_TRUE(DecodePicture(PathOf("")).empty()); // a folder
+}
+
+// A JPEG must reach its end marker after its scans: whole ones open, baseline or
+// progressive, with bytes after the end or a thumbnail-like segment before the frame;
+// cut anywhere after the header, one is refused.
+TEST_F(PictureFiles, JpegWithoutItsEndIsRefused) {
+    const cv::Mat picture = hostile::BrightDisk(CV_8UC3);
+    std::vector<uint8_t> baseline, progressive;
+    cv::imencode(".jpg", picture, baseline);
+    cv::imencode(".jpg", picture, progressive, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    std::vector<uint8_t> trailing = baseline;
+    trailing.insert(trailing.end(), {0, 0, 0xFF, 0xD8});
+    std::vector<uint8_t> comment = {0xFF, 0xD8, 0xFF, 0xFE, 0, 6, 0xFF, 0xD9, 0xFF, 0xDA};
+    comment.insert(comment.end(), baseline.begin() + 2, baseline.end());
+    for (const auto& whole : {baseline, progressive, trailing, comment})
+        EXPECT_EQ(DecodePictureBytes(whole).size(), picture.size());
+    for (const auto& jpeg : {baseline, progressive}) {
+        for (const double share : {0.3, 0.6, 0.9, 0.999}) {
+            SCOPED_TRACE(share);
+            const std::vector<uint8_t> cut(jpeg.begin(),
+                                           jpeg.begin() + long(share * double(jpeg.size())));
+            EXPECT_THROW(DecodePictureBytes(cut), OrvalisError);
+        }
+    }
+}
+
+// Float samples in 0..1 read as the 16-bit picture of the same content would: times 65535,
+// rounded half to even, clamped, NaN to 0.
+TEST_F(PictureFiles, FloatSamplesBecomeSixteenBit) {
+    const cv::Mat floats = (cv::Mat_<float>(1, 7) << 0.f, 0.5f, 1.f, 1.5f, -0.25f,
+                            std::numeric_limits<float>::quiet_NaN(), 1.f / 65535);
+    std::vector<uint8_t> pfm;
+    ASSERT_TRUE(cv::imencode(".pfm", floats, pfm));
+    const cv::Mat expected = (cv::Mat_<uint16_t>(1, 7) << 0, 32768, 65535, 65535, 0, 0, 1);
+    const cv::Mat decoded = DecodePictureBytes(pfm);
+    ASSERT_TRUE(SameType(decoded, expected));
+    EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0);
+}
+
+// Every float kind gives the 16-bit picture of the same disk: exactly where it stores
+// floats as they are, within its own rounding where it does not (Radiance keeps 8 bits of
+// mantissa, the colour float TIFF the library writes is LogLuv, within 2 per cent).
+TEST_F(PictureFiles, FloatPicturesOfEveryKindAsTheSixteenBitOne) {
+    const struct {
+        std::string extension;
+        int channels;
+        double tolerance; // in 16-bit steps
+    } cases[] = {
+        {".pfm", 1, 0}, {".pfm", 3, 0},    {".exr", 3, 0},
+        {".tif", 1, 0}, {".tif", 3, 1000}, {".hdr", 3, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension + " " + std::to_string(c.channels));
+        const cv::Mat deep = hostile::BrightDisk(CV_16UC(c.channels));
+        const cv::Mat decoded =
+            DecodePictureBytes(hostile::Encoded(c.extension, hostile::FloatDisk(c.channels)));
+        ASSERT_TRUE(SameType(decoded, deep));
+        EXPECT_LE(cv::norm(decoded, deep, cv::NORM_INF), c.tolerance);
+    }
+}
+
+// Qt decodes GIF, which the image library does not: the first frame, as 8-bit BGR.
+TEST_F(PictureFiles, GifDecodesThroughQt) {
+    const cv::Mat grey = hostile::BrightDisk(CV_8UC1);
+    cv::Mat expected;
+    cv::cvtColor(grey, expected, cv::COLOR_GRAY2BGR);
+    const cv::Mat decoded = DecodePicture(WriteBytes("disk.gif", hostile::Gif(grey)));
+    ASSERT_TRUE(SameType(decoded, expected));
+    EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0);
 }
 
 struct WorkingCase {

@@ -1,13 +1,15 @@
 #pragma once
 
-// Hostile picture files made byte by byte in the tests (nothing binary is kept): too large
-// for the decoder, zero width, 2 or 4 channels, truncated, DICOM; each with the way an
-// opening must end. Shared by the imaging, window and command-line tests.
+// Hostile picture files made byte by byte in the tests (nothing binary is kept): bombs
+// declaring more pixels than are opened, zero width, 2 or 4 channels, truncated, DICOM,
+// float and GIF pictures; each with the way an opening must end. Shared by the imaging,
+// window and command-line tests and the picture fuzz target's seeds.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -17,9 +19,10 @@ namespace hostile {
 
 using Bytes = std::vector<uint8_t>;
 
-// How the opening of a file ends. Refused: the decode call itself throws (the library's
-// size limits); NoPicture: the decoder gives no picture; Unsupported: the program refuses
-// the picture's channel count; Opened: a whole picture opens.
+// How the opening of a file ends. Refused: the decode call itself refuses the picture with
+// the program's message (too large, cut short); NoPicture: the decoder gives no picture;
+// Unsupported: the program refuses the picture's channel count; Opened: a whole picture
+// opens.
 enum class TOutcome { NoPicture, Refused, Unsupported, Opened };
 
 inline std::ostream& operator<<(std::ostream& out, TOutcome outcome) {
@@ -31,7 +34,8 @@ struct THostileFile {
     std::string Name; // its extension tells the decoder nothing: the content does
     Bytes Content;
     TOutcome Outcome;
-    int Channels = 0; // of an unsupported picture, as its message gives them
+    int Channels = 0;    // of an unsupported picture, as its message gives them
+    std::string Message; // of a refused one
 };
 
 // --- PNG chunks with their CRC, zlib without compression. ---
@@ -192,18 +196,119 @@ inline cv::Mat BrightDisk(int type) {
     return picture;
 }
 
+// A PNG declaring `width` x `height` pixels (8-bit grey unless told) with a little data,
+// whole to its IEND: only its size is wrong.
+inline Bytes PngBomb(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colourType = 0) {
+    Bytes png = PngSignature();
+    Bytes header;
+    PutBigEndian32(header, width);
+    PutBigEndian32(header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", StoredZlib(Bytes(4096, 0)));
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+// A little-endian TIFF of one 8-bit grey strip declaring `width` x `height` pixels, with
+// a little PackBits data (runs of zeros) behind it.
+inline Bytes TiffBomb(uint32_t width, uint32_t height) {
+    Bytes tiff = {'I', 'I', 42, 0};
+    PutLittleEndian(tiff, 8, 4); // the directory follows
+    const struct {
+        uint16_t tag, type;
+        uint32_t value;
+    } entries[] = {
+        {256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 32773}, {262, 3, 1},
+        {273, 4, 0},     {277, 3, 1},      {278, 4, height}, {279, 4, 0},
+    };
+    const uint32_t count = sizeof entries / sizeof entries[0];
+    const uint32_t dataAt = 8 + 2 + count * 12 + 4;
+    const Bytes data = [] {
+        Bytes runs;
+        for (int i = 0; i < 64; ++i)
+            runs.insert(runs.end(), {uint8_t(-127), 0}); // 128 zeros each
+        return runs;
+    }();
+    PutLittleEndian(tiff, count, 2);
+    for (const auto& e : entries) {
+        PutLittleEndian(tiff, e.tag, 2);
+        PutLittleEndian(tiff, e.type, 2);
+        PutLittleEndian(tiff, 1, 4);
+        const uint32_t value = e.tag == 273   ? dataAt
+                               : e.tag == 279 ? uint32_t(data.size())
+                                              : e.value;
+        PutLittleEndian(tiff, value, 4);
+    }
+    PutLittleEndian(tiff, 0, 4); // no next directory
+    tiff.insert(tiff.end(), data.begin(), data.end());
+    return tiff;
+}
+
+// A GIF of an 8-bit grey picture whose levels are even and below 256: palette entry i is
+// grey 2 i. Its LZW codes are 8 bits wide and a clear code comes before the table grows,
+// so each code is one byte.
+inline Bytes Gif(const cv::Mat& grey) {
+    constexpr int kCodeBits = 7, kClear = 1 << kCodeBits, kEnd = kClear + 1, kRun = 100;
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLittleEndian(gif, uint32_t(grey.cols), 2);
+    PutLittleEndian(gif, uint32_t(grey.rows), 2);
+    gif.insert(gif.end(), {0xF6, 0, 0}); // a global table of 128 entries
+    for (int i = 0; i < kClear; ++i)
+        gif.insert(gif.end(), {uint8_t(2 * i), uint8_t(2 * i), uint8_t(2 * i)});
+    gif.push_back(0x2C);
+    PutLittleEndian(gif, 0, 4); // left, top
+    PutLittleEndian(gif, uint32_t(grey.cols), 2);
+    PutLittleEndian(gif, uint32_t(grey.rows), 2);
+    gif.insert(gif.end(), {0, kCodeBits});
+    Bytes codes;
+    for (int i = 0; i < int(grey.total()); ++i) {
+        if (i % kRun == 0)
+            codes.push_back(kClear);
+        codes.push_back(uint8_t(grey.at<uint8_t>(i / grey.cols, i % grey.cols) / 2));
+    }
+    codes.push_back(kEnd);
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, codes.size() - at);
+        gif.push_back(uint8_t(length));
+        gif.insert(gif.end(), codes.begin() + long(at), codes.begin() + long(at + length));
+    }
+    gif.insert(gif.end(), {0, 0x3B});
+    return gif;
+}
+
+// A 64 x 48 float picture in 0..1 of the bright disk, as a 16-bit picture of it would read.
+inline cv::Mat FloatDisk(int channels) {
+    cv::Mat picture;
+    BrightDisk(CV_16UC(channels)).convertTo(picture, CV_32FC(channels), 1.0 / 65535);
+    return picture;
+}
+
+inline std::string TooLargeMessage(uint32_t width, uint32_t height) {
+    return "the picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; at most 300 megapixels and 2 GiB of samples are opened";
+}
+
+inline std::string CutShortMessage(const std::string& kind) {
+    return "the " + kind + " picture is cut short or damaged: its end is missing";
+}
+
 // Every hostile file with the end its opening must come to.
 inline std::vector<THostileFile> HostilePictureFiles() {
     const Bytes png = Encoded(".png", BrightDisk(CV_8UC3));
     const Bytes tiff = Encoded(".tif", BrightDisk(CV_16UC3));
     const Bytes bmp = Encoded(".bmp", BrightDisk(CV_8UC3));
+    const Bytes jpeg = Encoded(".jpg", BrightDisk(CV_8UC3));
     return {
-        // Beyond the image library's limits (2^20 pixels a side, 2^30 in all): the decode
-        // call throws. The PNG library refuses widths above 10^6 itself: no picture.
-        {"too-many-pixels.png", PngHeaderOnly(1000000, 1100), TOutcome::Refused},
-        {"too-large.bmp", BitmapHeader(100000, 100000), TOutcome::Refused},
-        {"too-wide.pgm", Text("P5 1048577 1 255\n"), TOutcome::Refused},
-        {"too-wide.png", PngHeaderOnly(1000001, 1), TOutcome::NoPicture},
+        // Bombs: small files declaring more than 300 megapixels, refused from their headers.
+        {"bomb.png", PngBomb(32768, 32768), TOutcome::Refused, 0, TooLargeMessage(32768, 32768)},
+        {"bomb.tif", TiffBomb(1048576, 1024), TOutcome::Refused, 0, TooLargeMessage(1048576, 1024)},
+        {"too-many-pixels.png", PngHeaderOnly(1000000, 1100), TOutcome::Refused, 0,
+         TooLargeMessage(1000000, 1100)},
+        {"too-large.bmp", BitmapHeader(100000, 100000), TOutcome::Refused, 0,
+         TooLargeMessage(100000, 100000)},
+        // Within the pixels opened but beyond the image library's 2^20 a side: no picture.
+        {"too-wide.pgm", Text("P5 1048577 1 255\n"), TOutcome::NoPicture},
         // Zero width: no picture.
         {"zero-width.png", Png(0, 3, 0, 1, 200), TOutcome::NoPicture},
         {"zero-width.pgm", Text("P5 0 3 255\n"), TOutcome::NoPicture},
@@ -216,17 +321,27 @@ inline std::vector<THostileFile> HostilePictureFiles() {
          TOutcome::Unsupported, 2},
         {"alpha.png", Encoded(".png", BrightDisk(CV_8UC4)), TOutcome::Unsupported, 4},
         {"alpha16.tif", Encoded(".tif", BrightDisk(CV_16UC4)), TOutcome::Unsupported, 4},
-        // Truncated files.
-        {"cut.png", FirstHalf(png), TOutcome::NoPicture},
+        // Truncated files: a PNG or JPEG without its end is refused before the decoder fills
+        // in what is missing; the other decoders fail.
+        {"cut.png", FirstHalf(png), TOutcome::Refused, 0, CutShortMessage("PNG")},
+        {"header-only.png", PngHeaderOnly(1000001, 1), TOutcome::Refused, 0,
+         CutShortMessage("PNG")},
+        {"cut.jpg", FirstHalf(jpeg), TOutcome::Refused, 0, CutShortMessage("JPEG")},
+        {"cut-end.jpg", Bytes(jpeg.begin(), jpeg.end() - 2), TOutcome::Refused, 0,
+         CutShortMessage("JPEG")},
         {"cut.tif", FirstHalf(tiff), TOutcome::NoPicture},
         {"cut.bmp", FirstHalf(bmp), TOutcome::NoPicture},
         {"cut-header.png", Bytes(png.begin(), png.begin() + 20), TOutcome::NoPicture},
         {"empty.png", Bytes(), TOutcome::NoPicture},
-        // The JPEG library fills what is missing with grey: a whole picture opens.
-        {"cut.jpg", FirstHalf(Encoded(".jpg", BrightDisk(CV_8UC3))), TOutcome::Opened},
         // The medical decoder trusts the file's lengths (a few hundred bytes can make it
         // fill 2 GB): files with the DICOM mark are never decoded, even valid ones.
         {"small.dcm", SmallDicom(), TOutcome::NoPicture},
+        // Float pictures in 0..1 and GIF open as the 16-bit or 8-bit picture would.
+        {"float.tif", Encoded(".tif", FloatDisk(1)), TOutcome::Opened},
+        {"float.exr", Encoded(".exr", FloatDisk(3)), TOutcome::Opened},
+        {"float.hdr", Encoded(".hdr", FloatDisk(3)), TOutcome::Opened},
+        {"float.pfm", Encoded(".pfm", FloatDisk(3)), TOutcome::Opened},
+        {"disk.gif", Gif(BrightDisk(CV_8UC1)), TOutcome::Opened},
     };
 }
 
