@@ -20,6 +20,7 @@ constexpr std::string_view FitsSignature = "SIMPLE  =";
 constexpr int MaxAxes = 3;
 constexpr int ColourPlanes = 3;
 constexpr double Full16 = 65535;
+constexpr LONGLONG FitsBlockBytes = 2880;
 
 // An open cfitsio file over a byte buffer. cfitsio keeps the addresses of the buffer's
 // pointer and size, so they live here beside the handle.
@@ -92,6 +93,22 @@ void CheckShape(const TImageShape& shape, int64_t max_pixels) {
     CheckPictureSize("FITS image", shape.Sizes[0], shape.Sizes[1], max_pixels);
 }
 
+// cfitsio would read the samples a cut file lacks as zeros: the file must hold them. A
+// compressed image's table may lack only the padding of its last block.
+void CheckWhole(fitsfile* file, const TImageShape& shape, size_t file_size) {
+    LONGLONG header = 0, data = 0, end = 0;
+    int status = 0, bitpix = 0;
+    fits_get_hduaddrll(file, &header, &data, &end, &status);
+    fits_get_img_type(file, &bitpix, &status);
+    const LONGLONG samples = LONGLONG(shape.Sizes[0]) * shape.Sizes[1] * shape.Sizes[2];
+    const LONGLONG needed = fits_is_compressed_image(file, &status)
+                                ? end - (FitsBlockBytes - 1)
+                                : data + samples * std::abs(bitpix) / 8;
+    TMemoryFits::Check(status, "is damaged");
+    if (LONGLONG(file_size) < needed)
+        throw OrvalisError("FITS file ends before its pixels do");
+}
+
 std::string Unquoted(const char* value) {
     std::string text = value;
     if (text.empty() || text.front() != '\'')
@@ -152,7 +169,7 @@ cv::Mat ReadPlane(fitsfile* file, const TImageShape& shape, int plane, int cvTyp
 void To16Bit(std::vector<cv::Mat>& planes, bool floating) {
     double low = INFINITY, high = -INFINITY;
     for (cv::Mat& plane : planes) {
-        cv::patchNaNs(plane, 0);
+        plane.setTo(0, plane != plane); // blanks: NaN is the one value unequal to itself
         double planeLow = 0, planeHigh = 0;
         cv::minMaxLoc(plane, &planeLow, &planeHigh);
         low = std::min(low, planeLow);
@@ -226,6 +243,7 @@ TFitsPicture ReadFits(std::span<const uint8_t> file, int64_t max_pixels) {
     const TMemoryFits fits(file);
     const TImageShape shape = FirstImage(fits.File());
     CheckShape(shape, max_pixels);
+    CheckWhole(fits.File(), shape, file.size());
     const TFitsKeywords keywords = Keywords(fits.File());
     TFitsPicture result;
     result.Facts = FactsFromFitsKeywords(keywords);

@@ -18,7 +18,7 @@ TEST(FitsFacts, HeaderTimesGiveTheMiddleOfTheExposure) {
         {"StartWithZ", {{"DATE-OBS", "2021-07-15T21:30:24.250Z"}}, {2021, 7, 15, 21, 30, 24, 250}},
         {"StartAndExposure",
          {{"DATE-OBS", "2021-07-15T21:30:24"}, {"EXPTIME", "60"}},
-         {2021, 7, 15, 21, 31, 24, 0}},
+         {2021, 7, 15, 21, 30, 54, 0}},
         {"ExposureAsExposure",
          {{"DATE-OBS", "2021-07-15T23:59:50"}, {"EXPOSURE", "2.0E1"}},
          {2021, 7, 16, 0, 0, 0, 0}},

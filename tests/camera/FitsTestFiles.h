@@ -65,8 +65,11 @@ inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& plan
             fits_update_key(file, TSTRING, name.c_str(), const_cast<char*>(text.c_str()), nullptr,
                             &status);
     }
-    if (spec.Compressed)
-        fits_set_compression_type(file, RICE_1, &status);
+    const bool floating = spec.ImageType == FLOAT_IMG || spec.ImageType == DOUBLE_IMG;
+    if (spec.Compressed) // floats losslessly: gzip without quantizing
+        fits_set_compression_type(file, floating ? GZIP_1 : RICE_1, &status);
+    if (spec.Compressed && floating)
+        fits_set_quantize_level(file, 0, &status);
     std::vector<long> axes = spec.Axes;
     if (axes.empty() && !planes.empty()) {
         axes = {long(planes[0].cols), long(planes[0].rows)};
@@ -82,11 +85,14 @@ inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& plan
     }
     WriteKeys(file, spec, status);
     LONGLONG first = 1;
+    // cfitsio compresses only samples given in the image's own type.
+    const bool native = spec.Compressed && (spec.ImageType == USHORT_IMG || floating);
+    const int depth = !native ? CV_64F : spec.ImageType == USHORT_IMG ? CV_16U : CV_32F;
+    const int type = !native ? TDOUBLE : spec.ImageType == USHORT_IMG ? TUSHORT : TFLOAT;
     for (const cv::Mat& plane : planes) {
         cv::Mat samples;
-        plane.convertTo(samples, CV_64F);
-        fits_write_img(file, TDOUBLE, first, LONGLONG(samples.total()),
-                       reinterpret_cast<double*>(samples.data), &status);
+        plane.convertTo(samples, depth);
+        fits_write_img(file, type, first, LONGLONG(samples.total()), samples.data, &status);
         first += LONGLONG(samples.total());
     }
     fits_close_file(file, &status);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace serfile {
@@ -21,7 +23,7 @@ struct TSerSpec {
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t Bits = 8;
-    int32_t FrameCount = -1; // -1: the number of frames given
+    std::optional<int32_t> FrameCount; // the number of frames given when not said
     std::string Observer, Instrument, Telescope;
     uint64_t StartTicks = 0, StartUtcTicks = 0;
     std::vector<uint64_t> FrameTicks; // the trailer, when not empty
@@ -61,11 +63,11 @@ inline uint64_t Ticks(int y, unsigned mo, unsigned d, int h, int mi, int s, int 
 // 8- or 16-bit, written with the byte order the flag says.
 inline Bytes SerBytes(const TSerSpec& spec, const std::vector<cv::Mat>& frames) {
     Bytes bytes;
-    const char* id = "LUCAM-RECORDER";
-    bytes.insert(bytes.end(), id, id + 14);
+    for (const char c : std::string_view("LUCAM-RECORDER"))
+        bytes.push_back(uint8_t(c));
     PutLittle(bytes, 0, 4); // LuID
     for (int32_t field : {spec.ColourId, spec.EndianFlag, spec.Width, spec.Height, spec.Bits,
-                          spec.FrameCount < 0 ? int32_t(frames.size()) : spec.FrameCount})
+                          spec.FrameCount.value_or(int32_t(frames.size()))})
         PutLittle(bytes, uint32_t(field), 4);
     PutText(bytes, spec.Observer);
     PutText(bytes, spec.Instrument);
