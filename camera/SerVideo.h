@@ -85,6 +85,10 @@ private:
     void Close();
 };
 
+// How many frames the picture of a video averages at most: enough to smooth the seeing and
+// the noise, few enough to open in a moment.
+inline constexpr int SerMeanFrames = 256;
+
 struct TSerMean {
     cv::Mat Picture; // the frames' mean, at their depth and colour
     int FramesUsed = 0;
