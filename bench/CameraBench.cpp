@@ -82,20 +82,22 @@ const std::vector<uint8_t>& Fits24MP() {
     return bytes;
 }
 
-// The floor: cfitsio reads the samples of the same bytes into a buffer, nothing more.
+// The floor: cfitsio reads the samples of the same bytes into a new buffer, as a decoder
+// hands a picture back (a buffer kept from one run to the next would skip the first touch
+// of its pages, most of the time of a 48 MB read).
 void FitsBareRead(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Fits24MP();
-    std::vector<uint16_t> samples(6000u * 4000u);
     for (auto _ : state) {
+        cv::Mat samples(4000, 6000, CV_16UC1);
         void* buffer = const_cast<uint8_t*>(bytes.data());
         size_t size = bytes.size();
         fitsfile* file = nullptr;
         int status = 0, anyBlank = 0;
         fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
-        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.size()), nullptr, samples.data(),
+        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data,
                       &anyBlank, &status);
         fits_close_file(file, &status);
-        benchmark::DoNotOptimize(samples.data());
+        benchmark::DoNotOptimize(samples.data);
     }
 }
 BENCHMARK(FitsBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
