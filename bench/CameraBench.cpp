@@ -7,6 +7,8 @@
 #include "camera/FitsReader.h"
 #include "camera/SerVideo.h"
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <fitsio.h>
 #include <unistd.h>
@@ -58,6 +60,47 @@ void SerFrame(benchmark::State& state) {
 }
 BENCHMARK(SerFrame)->Args({640, 480})->Args({1936, 1096})->Unit(benchmark::kMillisecond);
 
+// A SER of `frames` 16-bit mono frames written frame by frame (2 GB at 490 frames of
+// 1936 x 1096), removed at exit.
+class TLongSer {
+public:
+    explicit TLongSer(int frames) : FPath(BenchFile("long.ser")) {
+        constexpr int Width = 1936, Height = 1096;
+        serfile::TSerSpec spec{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
+        const serfile::Bytes header = serfile::SerBytes(spec, {});
+        cv::Mat frame(Height, Width, CV_16UC1);
+        cv::RNG(3).fill(frame, cv::RNG::UNIFORM, 0, 65536);
+        std::ofstream out(FPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        for (int i = 0; i < frames; ++i)
+            out.write(reinterpret_cast<const char*>(frame.data),
+                      std::streamsize(frame.total() * frame.elemSize()));
+    }
+    ~TLongSer() { std::filesystem::remove(FPath); }
+    std::string Path() const { return FPath.string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+// Growth of the resident set while every frame is read in turn and then the video's mean
+// picture is made: bounded by a few frames, whatever the video's length.
+void SerPeakMemory(benchmark::State& state) {
+    const TLongSer file(int(state.range(0)));
+    for (auto _ : state) {
+        const int64_t before = ResidentBytes();
+        if (!ResetPeakResident())
+            state.SkipWithError("the kernel does not reset the peak resident set");
+        const TSerVideo video(file.Path(), kMaxPixels);
+        for (int i = 0; i < video.FrameCount(); ++i)
+            benchmark::DoNotOptimize(video.Frame(i).data);
+        benchmark::DoNotOptimize(MeanOfFrames(video, SerMeanFrames).Picture.data);
+        state.counters["peak_MB"] = double(PeakResidentBytes() - before) / 1e6;
+    }
+    state.counters["frame_MB"] = 1936.0 * 1096 * 2 / 1e6;
+}
+BENCHMARK(SerPeakMemory)->Arg(64)->Arg(490)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A 16-bit FITS of 6000 x 4000 noise as bytes in memory, as the opening holds it.
 const std::vector<uint8_t>& Fits24MP() {
     static const std::vector<uint8_t> bytes = [] {
@@ -94,8 +137,8 @@ void FitsBareRead(benchmark::State& state) {
         fitsfile* file = nullptr;
         int status = 0, anyBlank = 0;
         fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
-        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data,
-                      &anyBlank, &status);
+        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data, &anyBlank,
+                      &status);
         fits_close_file(file, &status);
         benchmark::DoNotOptimize(samples.data);
     }
