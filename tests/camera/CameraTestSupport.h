@@ -44,11 +44,6 @@ inline bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-// The UTC calendar fields of `value`, to the millisecond.
-inline TDateTimeFields Fields(TDateTime value) {
-    return DecodeDateTime(value);
-}
-
 inline void ExpectInstant(TDateTime value, int y, int mo, int d, int h, int mi, int s, int ms = 0) {
     const TDateTimeFields f = DecodeDateTime(value);
     EXPECT_EQ(std::vector<int>({f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond}),
