@@ -157,15 +157,19 @@ TFitsKeywords Keywords(fitsfile* file) {
 cv::Mat ReadPlane(fitsfile* file, const TImageShape& shape, int plane, int cvType, int fitsType) {
     cv::Mat samples(int(shape.Sizes[1]), int(shape.Sizes[0]), cvType);
     const LONGLONG count = LONGLONG(samples.total());
-    double nothing = std::nan("");
+    double blankDouble = std::nan("");
+    float blankFloat = std::nanf("");
+    void* blank = fitsType == TDOUBLE  ? static_cast<void*>(&blankDouble)
+                  : fitsType == TFLOAT ? static_cast<void*>(&blankFloat)
+                                       : nullptr;
     int anyBlank = 0, status = 0;
-    fits_read_img(file, fitsType, 1 + LONGLONG(plane) * count, count,
-                  fitsType == TDOUBLE ? &nothing : nullptr, samples.data, &anyBlank, &status);
+    fits_read_img(file, fitsType, 1 + LONGLONG(plane) * count, count, blank, samples.data,
+                  &anyBlank, &status);
     TMemoryFits::Check(status, "ends before its pixels do");
     return samples;
 }
 
-// Samples read as doubles, as 16-bit by the rule of ReadFits.
+// Samples read as floating point, as 16-bit by the rule of ReadFits.
 void To16Bit(std::vector<cv::Mat>& planes, bool floating) {
     double low = INFINITY, high = -INFINITY;
     for (cv::Mat& plane : planes) {
@@ -191,12 +195,16 @@ std::vector<cv::Mat> ReadPlanes(fitsfile* file, const TImageShape& shape) {
     std::vector<cv::Mat> planes;
     const bool bytes = shape.EquivalentType == BYTE_IMG;
     const bool unsigned16 = shape.EquivalentType == USHORT_IMG;
+    // Floats hold 16-bit and single-precision data exactly at half the memory of doubles.
+    const bool wide = shape.EquivalentType == LONG_IMG || shape.EquivalentType == ULONG_IMG ||
+                      shape.EquivalentType == LONGLONG_IMG || shape.EquivalentType == DOUBLE_IMG;
     for (int plane = 0; plane < count; ++plane) {
         if (bytes || unsigned16)
             planes.push_back(
                 ReadPlane(file, shape, plane, bytes ? CV_8U : CV_16U, bytes ? TBYTE : TUSHORT));
         else
-            planes.push_back(ReadPlane(file, shape, plane, CV_64F, TDOUBLE));
+            planes.push_back(wide ? ReadPlane(file, shape, plane, CV_64F, TDOUBLE)
+                                  : ReadPlane(file, shape, plane, CV_32F, TFLOAT));
     }
     if (!bytes && !unsigned16)
         To16Bit(planes, shape.EquivalentType == FLOAT_IMG || shape.EquivalentType == DOUBLE_IMG);
