@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -79,6 +80,18 @@ std::vector<TSampleCase> SampleCases() {
          {.ImageType = FLOAT_IMG, .Compressed = true},
          [] { return FullRange16(); },
          scaled(1 / 65535.0, 0)},
+        {"FloatBlankIsZero",
+         {.ImageType = FLOAT_IMG},
+         [] {
+             cv::Mat picture = FullRange16();
+             picture.at<uint16_t>(3, 5) = 0;
+             return picture;
+         },
+         [=](const cv::Mat& p) {
+             cv::Mat data = scaled(1 / 65535.0, 0)(p);
+             data.at<double>(3, 5) = std::nan("");
+             return data;
+         }},
         {"DoubleWithinRangeKept", {.ImageType = DOUBLE_IMG}, [] { return FullRange16(); }, Same},
         {"DoubleNegativeOwnRangeMapped",
          {.ImageType = DOUBLE_IMG},
