@@ -21,6 +21,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libopencv-dev
     libsimpleini-dev
+    libcfitsio-dev libexiv2-dev
     libbenchmark-dev
     tzdata
     fonts-dejavu-core fonts-nanum

@@ -21,4 +21,7 @@ public:
 
 private:
     QLabel* FPreview = nullptr;
+
+    // Lets the file list match every pattern of `filter`, however they are separated.
+    void MatchFilterPatterns(const QString& filter);
 };

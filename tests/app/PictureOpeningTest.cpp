@@ -7,9 +7,13 @@
 #include "app/TargetComboBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 
@@ -29,12 +33,14 @@ TEST_F(PictureTest, DialogOffersThePictureFormatsAndCancellingChangesNothing) {
         ++shown;
         EXPECT_EQ(dialog.windowTitle(), "Open pictures");
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        const QString all =
+            "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.fits;*.fit;*.fts;*.ser)";
         EXPECT_EQ(dialog.nameFilters(),
-                  (QStringList{"All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif)", "GIF Image (*.gif)",
-                               "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)",
-                               "Portable Network Graphics (*.png)", "Bitmaps (*.bmp)",
-                               "TIFF Images (*.tif)"}));
-        EXPECT_EQ(dialog.selectedNameFilter(), "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif)");
+                  (QStringList{all, "GIF Image (*.gif)", "JPEG Image File (*.jpg)",
+                               "JPEG Image File (*.jpeg)", "Portable Network Graphics (*.png)",
+                               "Bitmaps (*.bmp)", "TIFF Images (*.tif *.tiff)",
+                               "FITS Images (*.fits *.fit *.fts)", "SER Videos (*.ser)"}));
+        EXPECT_EQ(dialog.selectedNameFilter(), all);
     };
     OpenPicture(QString()); // cancelled
     EXPECT_EQ(shown, 1);
@@ -51,6 +57,46 @@ TEST_F(PictureTest, DialogPreviewsTheSelectedPicture) {
     EXPECT_EQ(dialog.Preview()->pixmap().size(), QSize(200, 50)); // fitted into 200 x 200
     dialog.ShowPreview(Folder.filePath("missing.png"));
     EXPECT_TRUE(dialog.Preview()->pixmap().isNull());
+}
+
+// The files Qt's own dialog offers in `folder` (listed and enabled), once it has read them.
+QStringList OfferedFiles(QFileDialog& dialog, const QString& folder) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex parent = model->index(folder);
+    QTest::qWait(20); // a changed filter applies at once to a folder already read
+    QStringList names;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex entry = model->index(row, 0, parent);
+        if (entry.flags().testFlag(Qt::ItemIsEnabled))
+            names << entry.data().toString();
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(PictureTest, DialogAllEntryListsEveryPictureKindInAnyCase) {
+    OpenWindow(false);
+    QTemporaryDir folder;
+    for (const char* name :
+         {"x.png", "X.TIF", "y.ser", "IMG_0001.JPG", "m.fits", "scan.tiff", "notes.txt", "png"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList pictures{"IMG_0001.JPG", "X.TIF", "m.fits", "scan.tiff", "x.png", "y.ser"};
+    TOpenPictureDialog dialog;
+    dialog.setDirectory(folder.path());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) > 0; }));
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
+
+    // Chosen again in the list by the user (keys on the file-type box), after another entry.
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), QStringList{});
+    QTest::keyClick(types, Qt::Key_Up);
+    EXPECT_EQ(dialog.selectedNameFilter(), TOpenPictureDialog::PictureFilters().first());
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
 }
 
 struct FormCase {

@@ -1,0 +1,156 @@
+// The camera files' readers against their floors: SER frames per second on one thread,
+// and the opening of a 24-megapixel 16-bit FITS against cfitsio's bare read of the same
+// bytes (goal: at most 1.3 times). The files are made here, into a temporary folder.
+
+#include "../tests/support/SerWriter.h"
+
+#include "camera/FitsReader.h"
+#include "camera/SerVideo.h"
+
+#include "ProcessMemory.h"
+
+#include <benchmark/benchmark.h>
+#include <fitsio.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+constexpr int64_t kMaxPixels = 300'000'000;
+constexpr int kSerFrames = 32;
+
+std::filesystem::path BenchFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("orvalis_bench_" + std::to_string(::getpid()) + "_" + name);
+}
+
+// A SER of `frames` noisy 16-bit mono frames, written once per size and removed at exit.
+class TSerFixture {
+public:
+    TSerFixture(int width, int height) : FPath(BenchFile("video.ser")) {
+        std::vector<cv::Mat> frames;
+        cv::RNG rng(1);
+        for (int i = 0; i < kSerFrames; ++i) {
+            frames.emplace_back(height, width, CV_16UC1);
+            rng.fill(frames.back(), cv::RNG::UNIFORM, 0, 65536);
+        }
+        serfile::TSerSpec spec{.Width = width, .Height = height, .Bits = 16};
+        serfile::WriteFile(FPath.string(), serfile::SerBytes(spec, frames));
+    }
+    ~TSerFixture() { std::filesystem::remove(FPath); }
+    std::string Path() const { return FPath.string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+void SerFrame(benchmark::State& state) {
+    const TSerFixture file(int(state.range(0)), int(state.range(1)));
+    const TSerVideo video(file.Path(), kMaxPixels);
+    int index = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(video.Frame(index).data);
+        index = (index + 1) % video.FrameCount();
+    }
+    state.SetItemsProcessed(state.iterations()); // frames per second
+}
+BENCHMARK(SerFrame)->Args({640, 480})->Args({1936, 1096})->Unit(benchmark::kMillisecond);
+
+// A SER of `frames` 16-bit mono frames written frame by frame (2 GB at 490 frames of
+// 1936 x 1096), removed at exit.
+class TLongSer {
+public:
+    explicit TLongSer(int frames) : FPath(BenchFile("long.ser")) {
+        constexpr int Width = 1936, Height = 1096;
+        serfile::TSerSpec spec{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
+        const serfile::Bytes header = serfile::SerBytes(spec, {});
+        cv::Mat frame(Height, Width, CV_16UC1);
+        cv::RNG(3).fill(frame, cv::RNG::UNIFORM, 0, 65536);
+        std::ofstream out(FPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        for (int i = 0; i < frames; ++i)
+            out.write(reinterpret_cast<const char*>(frame.data),
+                      std::streamsize(frame.total() * frame.elemSize()));
+    }
+    ~TLongSer() { std::filesystem::remove(FPath); }
+    std::string Path() const { return FPath.string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+// Growth of the resident set while every frame is read in turn and then the video's mean
+// picture is made: bounded by a few frames, whatever the video's length.
+void SerPeakMemory(benchmark::State& state) {
+    const TLongSer file(int(state.range(0)));
+    for (auto _ : state) {
+        const int64_t before = ResidentBytes();
+        if (!ResetPeakResident())
+            state.SkipWithError("the kernel does not reset the peak resident set");
+        const TSerVideo video(file.Path(), kMaxPixels);
+        for (int i = 0; i < video.FrameCount(); ++i)
+            benchmark::DoNotOptimize(video.Frame(i).data);
+        benchmark::DoNotOptimize(MeanOfFrames(video, SerMeanFrames).Picture.data);
+        state.counters["peak_MB"] = double(PeakResidentBytes() - before) / 1e6;
+    }
+    state.counters["frame_MB"] = 1936.0 * 1096 * 2 / 1e6;
+}
+BENCHMARK(SerPeakMemory)->Arg(64)->Arg(490)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 16-bit FITS of 6000 x 4000 noise as bytes in memory, as the opening holds it.
+const std::vector<uint8_t>& Fits24MP() {
+    static const std::vector<uint8_t> bytes = [] {
+        const auto path = BenchFile("big.fits");
+        fitsfile* file = nullptr;
+        int status = 0;
+        long axes[] = {6000, 4000};
+        std::vector<uint16_t> samples(size_t(axes[0] * axes[1]));
+        cv::Mat view(4000, 6000, CV_16UC1, samples.data());
+        cv::RNG(2).fill(view, cv::RNG::UNIFORM, 0, 65536);
+        fits_create_file(&file, ("!" + path.string()).c_str(), &status);
+        fits_create_img(file, USHORT_IMG, 2, axes, &status);
+        fits_write_img(file, TUSHORT, 1, LONGLONG(samples.size()), samples.data(), &status);
+        fits_close_file(file, &status);
+        if (status != 0)
+            throw std::runtime_error("cannot write the benchmark's FITS file");
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), {});
+        std::filesystem::remove(path);
+        return read;
+    }();
+    return bytes;
+}
+
+// The floor: cfitsio reads the samples of the same bytes into a new buffer, as a decoder
+// hands a picture back (a buffer kept from one run to the next would skip the first touch
+// of its pages, most of the time of a 48 MB read).
+void FitsBareRead(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = Fits24MP();
+    for (auto _ : state) {
+        cv::Mat samples(4000, 6000, CV_16UC1);
+        void* buffer = const_cast<uint8_t*>(bytes.data());
+        size_t size = bytes.size();
+        fitsfile* file = nullptr;
+        int status = 0, anyBlank = 0;
+        fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
+        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data, &anyBlank,
+                      &status);
+        fits_close_file(file, &status);
+        benchmark::DoNotOptimize(samples.data);
+    }
+}
+BENCHMARK(FitsBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
+// The program's reading: the image found, its header's facts, samples, rows upright.
+void FitsOpen(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = Fits24MP();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadFits(bytes, kMaxPixels).Picture.data);
+}
+BENCHMARK(FitsOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "CameraTestSupport.h"
+#include "FitsTestFiles.h"
+
+#include "astro/OrvalisError.h"
+#include "camera/FitsReader.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using camtest::MaxPixels;
+using fitsfile_test::FitsBytes;
+using fitsfile_test::TFitsSpec;
+
+constexpr int Rows = 10, Cols = 14; // odd shapes: a swapped axis shows
+
+// An upright 16-bit picture reaching both ends of the range, so a mapping of the data's
+// own range gives it back exactly.
+cv::Mat FullRange16(int type = CV_16UC1) {
+    cv::Mat picture = camtest::Noise(Rows, Cols, type);
+    picture.at<uint16_t>(0, 0) = 0;
+    picture.at<uint16_t>(Rows - 1, Cols - 1) = 65535;
+    return picture;
+}
+
+struct TSampleCase {
+    const char* Name;
+    TFitsSpec Spec;
+    std::function<cv::Mat()> Picture;            // what the program must see
+    std::function<cv::Mat(const cv::Mat&)> Data; // the values the file holds for it
+    bool TopDown = false;
+};
+
+cv::Mat Same(const cv::Mat& picture) {
+    return picture;
+}
+
+std::vector<TSampleCase> SampleCases() {
+    const auto grey8 = [] { return camtest::Noise(Rows, Cols, CV_8UC1); };
+    const auto grey15 = [] { return cv::Mat(camtest::Noise(Rows, Cols, CV_16UC1) & 0x7FFF); };
+    const auto even16 = [] { return cv::Mat(camtest::Noise(Rows, Cols, CV_16UC1) & 0xFFFE); };
+    const auto scaled = [](double scale, double offset) {
+        return [=](const cv::Mat& p) {
+            cv::Mat data;
+            p.convertTo(data, CV_64F, scale, offset);
+            return data;
+        };
+    };
+    return {
+        {"Bitpix8", {.ImageType = BYTE_IMG}, grey8, Same},
+        {"Unsigned16", {.ImageType = USHORT_IMG}, [] { return FullRange16(); }, Same},
+        {"Unsigned16TopDown",
+         {.ImageType = USHORT_IMG, .Texts = {{"ROWORDER", "TOP-DOWN"}}},
+         [] { return FullRange16(); },
+         Same,
+         true},
+        {"Unsigned16BottomUpSaid",
+         {.ImageType = USHORT_IMG, .Texts = {{"ROWORDER", "BOTTOM-UP"}}},
+         [] { return FullRange16(); },
+         Same},
+        {"Unsigned16Compressed",
+         {.ImageType = USHORT_IMG, .Compressed = true},
+         [] { return FullRange16(); },
+         Same},
+        {"Signed16WithinRangeKept", {.ImageType = SHORT_IMG}, grey15, Same},
+        {"Signed16ScaledByTwo", {.ImageType = SHORT_IMG, .Bscale = 2}, even16, Same},
+        {"Int32OwnRangeMapped",
+         {.ImageType = LONG_IMG},
+         [] { return FullRange16(); },
+         scaled(1000, -1e9)},
+        {"Unsigned32WithinRangeKept", {.ImageType = ULONG_IMG}, [] { return FullRange16(); }, Same},
+        {"FloatZeroToOne",
+         {.ImageType = FLOAT_IMG},
+         [] { return FullRange16(); },
+         scaled(1 / 65535.0, 0)},
+        {"FloatZeroToOneCompressed",
+         {.ImageType = FLOAT_IMG, .Compressed = true},
+         [] { return FullRange16(); },
+         scaled(1 / 65535.0, 0)},
+        {"FloatBlankIsZero",
+         {.ImageType = FLOAT_IMG},
+         [] {
+             cv::Mat picture = FullRange16();
+             picture.at<uint16_t>(3, 5) = 0;
+             return picture;
+         },
+         [=](const cv::Mat& p) {
+             cv::Mat data = scaled(1 / 65535.0, 0)(p);
+             data.at<double>(3, 5) = std::nan("");
+             return data;
+         }},
+        {"DoubleWithinRangeKept", {.ImageType = DOUBLE_IMG}, [] { return FullRange16(); }, Same},
+        {"DoubleNegativeOwnRangeMapped",
+         {.ImageType = DOUBLE_IMG},
+         [] { return FullRange16(); },
+         scaled(0.5, -1000.25)},
+    };
+}
+
+// Rows as FITS stores them: bottom row first unless the file says top-down.
+cv::Mat Stored(const cv::Mat& upright, bool top_down) {
+    cv::Mat stored;
+    cv::flip(upright, stored, 0);
+    return top_down ? upright : stored;
+}
+
+TEST(FitsReader, EverySampleFormOpensAsTheSamePicture) {
+    const camtest::TTempFolder folder;
+    for (const TSampleCase& c : SampleCases()) {
+        SCOPED_TRACE(c.Name);
+        const cv::Mat picture = c.Picture();
+        const auto bytes =
+            FitsBytes(folder.File("f.fits"), {Stored(c.Data(picture), c.TopDown)}, c.Spec);
+        const TFitsPicture read = ReadFits(bytes, MaxPixels);
+        EXPECT_TRUE(camtest::SamePixels(read.Picture, picture))
+            << cv::norm(read.Picture, picture, cv::NORM_INF);
+    }
+}
+
+TEST(FitsReader, ThreePlanesAreRedGreenBlue) {
+    const camtest::TTempFolder folder;
+    for (const bool compressed : {false, true}) {
+        const cv::Mat picture = FullRange16(CV_16UC3); // blue, green, red
+        std::vector<cv::Mat> planes;
+        cv::split(Stored(picture, false), planes);
+        const auto bytes = FitsBytes(folder.File("c.fits"), {planes[2], planes[1], planes[0]},
+                                     {.Compressed = compressed});
+        EXPECT_TRUE(camtest::SamePixels(ReadFits(bytes, MaxPixels).Picture, picture));
+    }
+}
+
+// The mosaic's pattern as seen from pixel (dx, dy), written out by hand.
+std::string Shifted(const std::string& pattern, int dx, int dy) {
+    std::string shifted = pattern;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            shifted[size_t(2 * y + x)] = pattern[size_t(2 * ((y + dy) % 2) + (x + dx) % 2)];
+    return shifted;
+}
+
+TEST(FitsReader, BayerMosaicsShowTheirColourWhateverTheirOffsetAndRowOrder) {
+    const camtest::TTempFolder folder;
+    const cv::Scalar colour(1000, 20000, 50000); // blue, green, red
+    for (const std::string pattern : {"RGGB", "GRBG", "GBRG", "BGGR"}) {
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            for (const char* order : {"TOP-DOWN", "BOTTOM-UP"}) {
+                SCOPED_TRACE(pattern + " " + std::to_string(dx) + std::to_string(dy) + order);
+                // BAYERPAT describes the rows in the order they are stored.
+                const cv::Mat stored = camtest::FlatMosaic(
+                    Rows, Cols, CV_16U, Shifted(pattern, dx, dy).c_str(), colour);
+                const TFitsSpec spec{.Texts = {{"BAYERPAT", pattern}, {"ROWORDER", order}},
+                                     .Numbers = {{"XBAYROFF", dx}, {"YBAYROFF", dy}}};
+                const cv::Mat read =
+                    ReadFits(FitsBytes(folder.File("b.fits"), {stored}, spec), MaxPixels).Picture;
+                ASSERT_EQ(read.type(), CV_16UC3);
+                const cv::Scalar inner = camtest::InnerColour(read);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(inner[c], colour[c], 1) << "channel " << c;
+            }
+        }
+    }
+}
+
+TEST(FitsReader, HeaderFactsComeWithThePictureAndThePrimaryFillsTheGaps) {
+    const camtest::TTempFolder folder;
+    const TFitsSpec spec{.Compressed = true,
+                         .Texts = {{"OBJECT", "Jupiter"}, {"DATE-OBS", "2021-07-15T21:30:20"}},
+                         .Numbers = {{"EXPTIME", 8}, {"XPIXSZ", 2.9}},
+                         .Primary = {{"TELESCOP", "C14"}, {"OBJECT", "Moon"}}};
+    const TFitsPicture read =
+        ReadFits(FitsBytes(folder.File("h.fits"), {FullRange16()}, spec), MaxPixels);
+    ASSERT_TRUE(read.Facts.Time);
+    camtest::ExpectInstant(read.Facts.Time->Value, 2021, 7, 15, 21, 30, 24);
+    EXPECT_EQ(read.Facts.Time->Source, TTimeSource::Fits);
+    EXPECT_EQ(read.Facts.PixelWidth_um, 2.9);
+    EXPECT_EQ(read.Facts.Object, "Jupiter"); // the image's own header first
+    EXPECT_EQ(read.Facts.TargetIndex, 4);
+    EXPECT_EQ(read.Facts.Telescope, "C14");
+}
+
+TEST(FitsReader, FilesItCannotShowGiveOneClearMessage) {
+    const camtest::TTempFolder folder;
+    const cv::Mat picture = FullRange16();
+    const auto file = [&](const std::vector<cv::Mat>& planes, const TFitsSpec& spec) {
+        return FitsBytes(folder.File("bad.fits"), planes, spec);
+    };
+    const cv::Mat plane(4, 4, CV_16UC1, cv::Scalar(1));
+    struct TBadCase {
+        const char* Name;
+        fitsfile_test::Bytes Bytes;
+        int64_t MaxPixels;
+        std::string Message;
+    };
+    auto truncated = file({picture}, {});
+    truncated.resize(truncated.size() - 2880);
+    const TBadCase cases[] = {
+        {"NoImage", file({}, {.Axes = {}}), MaxPixels, "without an image"},
+        {"FourAxes", file({}, {.Axes = {4, 4, 3, 2}}), MaxPixels, "of 4 axes"},
+        {"TwoPlanes", file({plane, plane}, {}), MaxPixels, "of 2 planes"},
+        {"TooLarge", file({picture}, {}), Rows * Cols - 1,
+         "FITS image of 14 x 10 pixels is beyond the limit of 0.000139 megapixels"},
+        {"UnknownMosaic", file({picture}, {.Texts = {{"BAYERPAT", "CYYM"}}}), MaxPixels,
+         "BAYERPAT \"CYYM\""},
+        {"BadTime", file({picture}, {.Texts = {{"DATE-OBS", "last night"}}}), MaxPixels,
+         "DATE-OBS \"last night\" is no date"},
+        {"Truncated", truncated, MaxPixels, "FITS file"},
+        {"NotFits", fitsfile_test::Bytes(3000, 'x'), MaxPixels, "is no FITS file"},
+        {"Empty", {}, MaxPixels, "is no FITS file"},
+    };
+    for (const TBadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ReadFits(c.Bytes, c.MaxPixels);
+            ADD_FAILURE() << "opened";
+        } catch (const OrvalisError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(FitsReader, SignatureTellsFitsFromOtherFiles) {
+    const std::string fits = "SIMPLE  =                    T";
+    const std::string png = "\x89PNG\r\n\x1a\n";
+    EXPECT_TRUE(HasFitsSignature({reinterpret_cast<const uint8_t*>(fits.data()), fits.size()}));
+    EXPECT_FALSE(HasFitsSignature({reinterpret_cast<const uint8_t*>(png.data()), png.size()}));
+}
+
+} // namespace

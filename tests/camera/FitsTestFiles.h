@@ -1,0 +1,103 @@
+#pragma once
+
+// FITS files written with cfitsio for the tests: the samples of each plane as given
+// (doubles, scaled by cfitsio to the BITPIX of the image type), keywords as given.
+
+#include <fitsio.h>
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fitsfile_test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TFitsSpec {
+    int ImageType = USHORT_IMG; // cfitsio's: BYTE_IMG, SHORT_IMG, USHORT_IMG, LONG_IMG, ...
+    double Bscale = 1;          // with Bzero, written and applied when not 1, 0
+    double Bzero = 0;
+    bool Compressed = false;                    // RICE tiles in an extension after an empty primary
+    std::map<std::string, std::string> Texts;   // keyword -> string value
+    std::map<std::string, double> Numbers;      // keyword -> number value
+    std::map<std::string, std::string> Primary; // strings of the primary header
+    std::vector<long> Axes;                     // instead of the planes' own shape
+};
+
+inline void Check(int status) {
+    if (status != 0) {
+        char text[FLEN_STATUS] = {};
+        fits_get_errstatus(status, text);
+        FAIL() << "cfitsio: " << text;
+    }
+}
+
+inline Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteKeys(fitsfile* file, const TFitsSpec& spec, int& status) {
+    for (const auto& [name, text] : spec.Texts)
+        fits_update_key(file, TSTRING, name.c_str(), const_cast<char*>(text.c_str()), nullptr,
+                        &status);
+    for (const auto& [name, value] : spec.Numbers) {
+        double number = value;
+        fits_update_key(file, TDOUBLE, name.c_str(), &number, nullptr, &status);
+    }
+}
+
+// The file's bytes: `planes` (one-channel, stored row order, the first plane first) as
+// the image of `spec`.
+inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& planes,
+                       const TFitsSpec& spec) {
+    fitsfile* file = nullptr;
+    int status = 0;
+    fits_create_file(&file, ("!" + path).c_str(), &status);
+    if (spec.Compressed || !spec.Primary.empty()) {
+        fits_create_img(file, BYTE_IMG, 0, nullptr, &status);
+        for (const auto& [name, text] : spec.Primary)
+            fits_update_key(file, TSTRING, name.c_str(), const_cast<char*>(text.c_str()), nullptr,
+                            &status);
+    }
+    const bool floating = spec.ImageType == FLOAT_IMG || spec.ImageType == DOUBLE_IMG;
+    if (spec.Compressed) // floats losslessly: gzip without quantizing
+        fits_set_compression_type(file, floating ? GZIP_1 : RICE_1, &status);
+    if (spec.Compressed && floating)
+        fits_set_quantize_level(file, 0, &status);
+    std::vector<long> axes = spec.Axes;
+    if (axes.empty() && !planes.empty()) {
+        axes = {long(planes[0].cols), long(planes[0].rows)};
+        if (planes.size() > 1)
+            axes.push_back(long(planes.size()));
+    }
+    fits_create_img(file, spec.ImageType, int(axes.size()), axes.data(), &status);
+    if (spec.Bscale != 1 || spec.Bzero != 0) {
+        double scale = spec.Bscale, zero = spec.Bzero;
+        fits_update_key(file, TDOUBLE, "BSCALE", &scale, nullptr, &status);
+        fits_update_key(file, TDOUBLE, "BZERO", &zero, nullptr, &status);
+        fits_set_bscale(file, scale, zero, &status);
+    }
+    WriteKeys(file, spec, status);
+    LONGLONG first = 1;
+    // cfitsio compresses only samples given in the image's own type.
+    const bool native = spec.Compressed && (spec.ImageType == USHORT_IMG || floating);
+    const int depth = !native ? CV_64F : spec.ImageType == USHORT_IMG ? CV_16U : CV_32F;
+    const int type = !native ? TDOUBLE : spec.ImageType == USHORT_IMG ? TUSHORT : TFLOAT;
+    for (const cv::Mat& plane : planes) {
+        cv::Mat samples;
+        plane.convertTo(samples, depth);
+        fits_write_img(file, type, first, LONGLONG(samples.total()), samples.data, &status);
+        first += LONGLONG(samples.total());
+    }
+    fits_close_file(file, &status);
+    Check(status);
+    return ReadAll(path);
+}
+
+} // namespace fitsfile_test
