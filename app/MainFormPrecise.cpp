@@ -20,6 +20,11 @@ double Number(const QLineEdit* edit) {
     return double(StrToFloat(edit->text().toStdString()));
 }
 
+// The readout's longitude (Edit5) and latitude (Edit7).
+TObserverPlace Observer(const QLineEdit* longitude, const QLineEdit* latitude) {
+    return {Number(longitude), Number(latitude)};
+}
+
 } // namespace
 
 void TMainForm::CreatePreciseControls() {
@@ -43,7 +48,8 @@ std::optional<TLimbFit> TMainForm::FitPreciseLimb(const cv::Mat& decoded) const 
             ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
                            SpinEdit4->value(), SpinEdit5->value());
         if (CheckBox1->isChecked() && !decoded.empty() && target >= 0 && instant) {
-            return FitTargetLimb(decoded, target, PreciseEphemeris(target, *instant));
+            return FitTargetLimb(decoded, target,
+                                 PreciseEphemeris(target, *instant, Observer(Edit5, Edit7)));
         }
     } catch (...) {
         // no precise result rather than a guess
@@ -68,7 +74,8 @@ void TMainForm::UpdatePreciseLabel() {
             ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
                            SpinEdit4->value(), SpinEdit5->value());
         if (FPreciseLimb && target == FPreciseTarget && instant) {
-            result = PreciseResult(*FPreciseLimb, target, PreciseEphemeris(target, *instant),
+            result = PreciseResult(*FPreciseLimb, target,
+                                   PreciseEphemeris(target, *instant, Observer(Edit5, Edit7)),
                                    Number(Edit1), Number(Edit6));
         }
     } catch (...) {

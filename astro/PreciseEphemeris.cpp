@@ -114,15 +114,23 @@ double DistanceUncertainty(const TBodyData& body, double year, double distance_k
     return std::hypot(planet_km, EarthPositionRms_km) / distance_km;
 }
 
-} // namespace
-
-TApparentSize PreciseApparentSize(TEphemerisBody body, const TTimeScales& when,
-                                  const std::optional<TObserverPlace>& observer) {
+const TBodyData& BodyData(TEphemerisBody body) {
     const int index = static_cast<int>(body);
     if (index < 0 || index >= EphemerisBodyCount) {
         throw OrvalisError("No ephemeris for body " + std::to_string(index));
     }
-    const TBodyData& data = Bodies[std::size_t(index)];
+    return Bodies[std::size_t(index)];
+}
+
+} // namespace
+
+double VisibleLimbRadius_km(TEphemerisBody body) {
+    return BodyData(body).EquatorialRadius_km;
+}
+
+TApparentSize PreciseApparentSize(TEphemerisBody body, const TTimeScales& when,
+                                  const std::optional<TObserverPlace>& observer) {
+    const TBodyData& data = BodyData(body);
     const TVector from = ObserverPosition(when, observer);
     int status = 0;
     TApparentSize size;

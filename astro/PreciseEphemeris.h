@@ -32,6 +32,10 @@ struct TApparentSize {
     bool InsideRange = false;       // within the dates the series are made for
 };
 
+// The equatorial radius (km) of the limb a picture shows: the rings' outer edge for
+// SaturnRings, Venus's cloud tops, the Sun's visible limb.
+double VisibleLimbRadius_km(TEphemerisBody body);
+
 // The apparent size of `body` at `when` for the observer (the Earth's centre when nullopt).
 // Inside the range means within eraEpv00's 1900-2100 (J2000 +- 100 Julian years, TT) and
 // eraPlan94's 1000-3000; outside it the values are still computed but must be shown as such.

@@ -164,6 +164,8 @@ TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnviro
     report.Readout =
         ComputeReadout(*instant, request.TargetIndex, WithUserSeparator(request.LongitudeText),
                        WithUserSeparator(request.LatitudeText));
+    report.Observer = {double(StrToFloat(WithUserSeparator(request.LongitudeText))),
+                       double(StrToFloat(WithUserSeparator(request.LatitudeText)))};
     return report;
 }
 

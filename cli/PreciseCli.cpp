@@ -32,7 +32,8 @@ void MeasurePrecisely(TPictureMeasurement& m, const cv::Mat& decoded, const TRea
     m.Precise.reset();
     try {
         const TReadoutInstant instant{report.Day, report.UT};
-        const TPreciseEphemeris ephemeris = PreciseEphemeris(report.TargetIndex, instant);
+        const TPreciseEphemeris ephemeris =
+            PreciseEphemeris(report.TargetIndex, instant, report.Observer);
         m.PreciseLimb = FitTargetLimb(decoded, report.TargetIndex, ephemeris);
         if (m.PreciseLimb) {
             m.Precise = PreciseResult(*m.PreciseLimb, report.TargetIndex, ephemeris,

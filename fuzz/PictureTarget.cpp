@@ -152,6 +152,7 @@ PreciseCase PreciseCaseFor(size_t size) {
     PreciseCase c;
     c.target = int(size % kTargetCount);
     c.ephemeris.ReadoutDiameter_arcsec = kJupiterDiameter_arcsec;
+    c.ephemeris.Apparent.EquatorialDiameter_arcsec = kJupiterDiameter_arcsec;
     c.ephemeris.PhaseAngle_deg = double(size / kTargetCount % kPhaseSteps) * kPhaseStep_deg;
     c.ephemeris.RingTilt_deg =
         double(int(size / (kTargetCount * kPhaseSteps) % kRingTiltSteps) - kRingTiltSteps / 2);

@@ -15,6 +15,7 @@ namespace {
 constexpr int SunPlanetNumber = 0;
 constexpr int SaturnPlanetNumber = 6;
 constexpr double ArcsecPerDegree = 3600;
+constexpr double MillisecondsPerSecond = 1000;
 // Saturn's ring plane as the body model's magnitude uses it (degrees, per day).
 constexpr long double RingInclination_deg = 28.06L;
 constexpr long double RingNodeAtDay0_deg = 169.51L;
@@ -36,7 +37,8 @@ double RingTilt_deg(const TPlanets& saturn, long double day) {
 
 } // namespace
 
-TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant) {
+TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant,
+                                   const TObserverPlace& observer) {
     if (target_index < 0 || target_index >= TargetCount) {
         throw OrvalisError("Target index " + std::to_string(target_index) + " is out of range");
     }
@@ -55,6 +57,11 @@ TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& inst
     if (target.PlanetNumber == SaturnPlanetNumber) {
         result.RingTilt_deg = RingTilt_deg(*body, instant.Day);
     }
+    const TDateTimeFields& ut = instant.UT;
+    const TUtcInstant utc{ut.Year, ut.Month,  ut.Day,
+                          ut.Hour, ut.Minute, ut.Second + ut.Millisecond / MillisecondsPerSecond};
+    result.Apparent = PreciseApparentSize(static_cast<TEphemerisBody>(target_index),
+                                          TimeScalesFromUtc(utc), observer);
     return result;
 }
 
@@ -64,12 +71,16 @@ std::optional<TLimbFit> FitTargetLimb(const cv::Mat& decoded, int target_index,
                    LimbModelFor(target_index, ephemeris.PhaseAngle_deg, ephemeris.RingTilt_deg));
 }
 
-std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int target_index,
+std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int /*target_index*/,
                                                  const TPreciseEphemeris& ephemeris,
                                                  double pixelSize_um, double aperture_mm) {
-    return PreciseFocalLength(
-        fit, FittedApparentDiameter(target_index, ephemeris.ReadoutDiameter_arcsec),
-        EphemerisRelativeError(target_index), pixelSize_um, aperture_mm);
+    std::optional<TPreciseFocalLength> result =
+        PreciseFocalLength(fit, ephemeris.Apparent.EquatorialDiameter_arcsec,
+                           ephemeris.Apparent.DiameterUncertainty, pixelSize_um, aperture_mm);
+    if (result) {
+        result->EphemerisInsideRange = ephemeris.Apparent.InsideRange;
+    }
+    return result;
 }
 
 void DrawFittedLimb(QImage& picture, const TLimbFit& fit) {
