@@ -13,10 +13,10 @@
 namespace {
 
 constexpr double MetresPerKilometre = 1000;
-constexpr double Kilometres_per_au = ERFA_DAU / MetresPerKilometre;
+constexpr double KilometresPerAu = ERFA_DAU / MetresPerKilometre;
 constexpr double LightDay_au = ERFA_CMPS * ERFA_DAYSEC / ERFA_DAU;
 constexpr int LightTimeIterations = 4; // converged below a millimetre for Saturn
-constexpr int Epv00AccurateYears = 1800;
+constexpr int Plan94AccurateFrom = 1800;
 constexpr int Plan94AccurateUntil = 2050;
 constexpr double OutsideAccuracyFactor = 1.5; // eraPlan94's "no worse than 1.5 times"
 constexpr double EarthPositionRms_km = 3.7;   // eraEpv00 heliocentric against DE405, 1900-2100
@@ -109,9 +109,28 @@ double DiameterOfRadius_arcsec(double radius_km, double distance_km) {
 }
 
 double DistanceUncertainty(const TBodyData& body, double year, double distance_km) {
-    const bool series = year >= Epv00AccurateYears && year <= Plan94AccurateUntil;
+    const bool series = year >= Plan94AccurateFrom && year <= Plan94AccurateUntil;
     const double planet_km = body.PositionRms_km * (series ? 1 : OutsideAccuracyFactor);
     return std::hypot(planet_km, EarthPositionRms_km) / distance_km;
+}
+
+// Where the body was, seen from `from`, when the light now arriving left it.
+struct TRetardedPlace {
+    TVector ToBody; // au
+    double LightTime_days = 0;
+    bool InsideRange = false; // ERFA's series without their date warnings
+};
+
+TRetardedPlace RetardedPlace(const TBodyData& body, const TTimeScales& when, const TVector& from) {
+    TRetardedPlace place;
+    int status = 0;
+    for (int i = 0; i < LightTimeIterations; ++i) {
+        place.ToBody = Minus(
+            BarycentricPosition(body, when.TT1, when.TT2 - place.LightTime_days, status), from);
+        place.LightTime_days = Length(place.ToBody) / LightDay_au;
+    }
+    place.InsideRange = status == 0;
+    return place;
 }
 
 const TBodyData& BodyData(TEphemerisBody body) {
@@ -136,17 +155,12 @@ TApparentSize PreciseApparentSize(TEphemerisBody body, const TTimeScales& when,
     TApparentSize size;
     size.GeometricDistance_km =
         Length(Minus(BarycentricPosition(data, when.TT1, when.TT2, status), from)) *
-        Kilometres_per_au;
-    TVector toBody{};
-    double lightTime_days = 0;
-    for (int i = 0; i < LightTimeIterations; ++i) {
-        toBody =
-            Minus(BarycentricPosition(data, when.TT1, when.TT2 - lightTime_days, status), from);
-        lightTime_days = Length(toBody) / LightDay_au;
-    }
-    size.InsideRange = status == 0;
-    size.Distance_km = Length(toBody) * Kilometres_per_au;
-    size.LightTime_s = lightTime_days * ERFA_DAYSEC;
+        KilometresPerAu;
+    const TRetardedPlace place = RetardedPlace(data, when, from);
+    const TVector& toBody = place.ToBody;
+    size.InsideRange = place.InsideRange;
+    size.Distance_km = Length(toBody) * KilometresPerAu;
+    size.LightTime_s = place.LightTime_days * ERFA_DAYSEC;
     size.EquatorialRadius_km = data.EquatorialRadius_km;
     const double centuries = ((when.TT1 - ERFA_DJ00) + when.TT2) / ERFA_DJC;
     const double sinD = SinSubObserverLatitude(data, toBody, centuries);

@@ -181,7 +181,13 @@ int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
         return ExitFailure;
     }
     if (request.Command == TCliCommand::Readout) {
-        out << (request.Json ? JsonLine(ReadoutJson(report)) + '\n' : ReadoutText(report));
+        if (!request.Json) {
+            out << ReadoutText(report);
+            return ExitSuccess;
+        }
+        QJsonObject json = ReadoutJson(report);
+        json.insert("precise_ephemeris", PreciseEphemerisJson(report));
+        out << JsonLine(json) << '\n';
         return ExitSuccess;
     }
     return MeasureFiles(request, report, out, err, environment);

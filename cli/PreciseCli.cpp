@@ -24,16 +24,28 @@ QJsonObject LimbJson(const TLimbFit& fit) {
             {"blur_sigma_px", fit.BlurSigma_px}};
 }
 
+QJsonObject ApparentSizeJson(const TApparentSize& size) {
+    return {{"apparent_diameter_arcsec", size.EquatorialDiameter_arcsec},
+            {"polar_diameter_arcsec", size.PolarDiameter_arcsec},
+            {"distance_km", size.Distance_km},
+            {"radius_km", size.EquatorialRadius_km},
+            {"light_time_s", size.LightTime_s},
+            {"relative_uncertainty", size.DiameterUncertainty},
+            {"inside_range", size.InsideRange}};
+}
+
 } // namespace
 
 void MeasurePrecisely(TPictureMeasurement& m, const cv::Mat& decoded, const TReadoutReport& report,
                       const std::string& pixel_size_text, const std::string& aperture_text) {
     m.PreciseLimb.reset();
     m.Precise.reset();
+    m.PreciseApparent = {};
     try {
         const TReadoutInstant instant{report.Day, report.UT};
         const TPreciseEphemeris ephemeris =
             PreciseEphemeris(report.TargetIndex, instant, report.Observer);
+        m.PreciseApparent = ephemeris.Apparent;
         m.PreciseLimb = FitTargetLimb(decoded, report.TargetIndex, ephemeris);
         if (m.PreciseLimb) {
             m.Precise = PreciseResult(*m.PreciseLimb, report.TargetIndex, ephemeris,
@@ -57,5 +69,16 @@ QJsonValue PreciseJson(const TPictureMeasurement& m) {
                        {"focal_length_error_mm", m.Precise->FocalLengthError_mm},
                        {"focal_ratio", m.Precise->FocalRatio},
                        {"scale_arcsec_per_px", m.Precise->Scale_arcsecPerPixel},
-                       {"limb", LimbJson(*m.PreciseLimb)}};
+                       {"limb", LimbJson(*m.PreciseLimb)},
+                       {"precise_ephemeris", ApparentSizeJson(m.PreciseApparent)}};
+}
+
+QJsonValue PreciseEphemerisJson(const TReadoutReport& report) {
+    try {
+        const TReadoutInstant instant{report.Day, report.UT};
+        return ApparentSizeJson(
+            PreciseEphemeris(report.TargetIndex, instant, report.Observer).Apparent);
+    } catch (...) {
+        return QJsonValue::Null; // no ephemeris rather than a guess
+    }
 }
