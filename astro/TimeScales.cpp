@@ -10,8 +10,7 @@ namespace {
 
 constexpr double SecondsPerDay = 86400;
 constexpr double TtMinusTai_s = 32.184;
-constexpr double DateTimeEpoch_jd = 2415018.5; // 1899-12-30 00:00
-constexpr int DubiousYear = 1;                 // eraDat's and eraUtctai's warning status
+constexpr int DubiousYear = 1; // eraDat's warning: a year outside its table
 
 // Espenak and Meeus's long-term parabola, u in centuries from 1820.
 double LongTermDeltaT_s(double year) {

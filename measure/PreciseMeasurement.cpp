@@ -16,6 +16,8 @@ constexpr int SunPlanetNumber = 0;
 constexpr int SaturnPlanetNumber = 6;
 constexpr double ArcsecPerDegree = 3600;
 constexpr double MillisecondsPerSecond = 1000;
+// The ephemeris's bodies follow the window's list, so that a target index converts directly.
+static_assert(EphemerisBodyCount == TargetCount);
 // Saturn's ring plane as the body model's magnitude uses it (degrees, per day).
 constexpr long double RingInclination_deg = 28.06L;
 constexpr long double RingNodeAtDay0_deg = 169.51L;
