@@ -20,6 +20,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
     libopencv-dev
+    liberfa-dev
     libsimpleini-dev
     libcfitsio-dev libexiv2-dev
     libbenchmark-dev

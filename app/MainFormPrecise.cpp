@@ -16,6 +16,16 @@ const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Lab
 constexpr int PreciseFontPixels = 11;
 const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
 
+// The readout's longitude (Edit5) and latitude (Edit7); nullopt when either is no number.
+std::optional<TObserverPlace> Observer(const QLineEdit* longitude, const QLineEdit* latitude) {
+    const TTypedNumber east = ReadTypedNumber(longitude->text().toStdString());
+    const TTypedNumber north = ReadTypedNumber(latitude->text().toStdString());
+    if (!east.Value || !north.Value) {
+        return std::nullopt;
+    }
+    return TObserverPlace{double(*east.Value), double(*north.Value)};
+}
+
 } // namespace
 
 void TMainForm::CreatePreciseControls() {
@@ -37,10 +47,11 @@ std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
     const std::optional<TReadoutInstant> instant =
         ReadoutInstant(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value(),
                        SpinEdit4->value(), SpinEdit5->value());
-    if (target < 0 || !instant) {
+    const std::optional<TObserverPlace> observer = Observer(Edit5, Edit7);
+    if (target < 0 || !instant || !observer) {
         return std::nullopt;
     }
-    return TPreciseRequest{target, *instant};
+    return TPreciseRequest{target, *instant, *observer};
 }
 
 void TMainForm::ShowPreciseMeasurement(const std::optional<TLimbFit>& fit) {

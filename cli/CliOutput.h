@@ -1,5 +1,6 @@
 #pragma once
 
+#include "astro/PreciseEphemeris.h"
 #include "cli/PictureMeasurement.h"
 #include "measure/Readout.h"
 
@@ -13,6 +14,7 @@ struct TReadoutReport {
     int TargetIndex = -1;
     double Day = 0; // the day number of the instant, 1.0 at 2000-01-01 00:00 UT
     TDateTimeFields UT;
+    TObserverPlace Observer;   // the longitude and latitude of the readout
     std::string UniversalTime; // the window's UTC text, " " and the locale's date and time
     TReadout Readout;
 };

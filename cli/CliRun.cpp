@@ -148,6 +148,8 @@ TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnviro
     report.UT = pass->Instant.UT;
     report.UniversalTime = pass->UniversalTime;
     report.Readout = *pass->Readout;
+    report.Observer = {double(StrToFloat(WithUserSeparator(request.LongitudeText))),
+                       double(StrToFloat(WithUserSeparator(request.LatitudeText)))};
     return report;
 }
 
@@ -163,7 +165,13 @@ int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
         return ExitFailure;
     }
     if (request.Command == TCliCommand::Readout) {
-        out << (request.Json ? JsonLine(ReadoutJson(report)) + '\n' : ReadoutText(report));
+        if (!request.Json) {
+            out << ReadoutText(report);
+            return ExitSuccess;
+        }
+        QJsonObject json = ReadoutJson(report);
+        json.insert("precise_ephemeris", PreciseEphemerisJson(report));
+        out << JsonLine(json) << '\n';
         return ExitSuccess;
     }
     return MeasureFiles(request, report, out, err, environment);

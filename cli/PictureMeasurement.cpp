@@ -34,7 +34,7 @@ TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& re
     TOpeningRequest request;
     request.ADArcSec = report.Readout.ADArcSec;
     request.Optics = optics;
-    request.Precise = TPreciseRequest{report.TargetIndex, {report.Day, report.UT}};
+    request.Precise = TPreciseRequest{report.TargetIndex, {report.Day, report.UT}, report.Observer};
     request.QuietDecoders = true;
     TOpening opening = OpenPicture(PictureFile(QFile::encodeName(path).toStdString()), request);
     RequireMeasured(opening);
@@ -50,5 +50,6 @@ TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& re
     m.FocalLength = *opening.FocalLength;
     m.PreciseLimb = opening.Precise.Fit;
     m.Precise = opening.Precise.Result;
+    m.PreciseApparent = opening.Precise.Apparent;
     return m;
 }

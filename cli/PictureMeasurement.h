@@ -1,5 +1,6 @@
 #pragma once
 
+#include "astro/PreciseEphemeris.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/FocalLength.h"
@@ -29,6 +30,7 @@ struct TPictureMeasurement {
     // The precise measurement beside it (cli/PreciseCli.h); empty when no limb fits.
     std::optional<TLimbFit> PreciseLimb;
     std::optional<TPreciseFocalLength> Precise;
+    TApparentSize PreciseApparent; // the ephemeris the precise focal length divides by
 };
 
 // The window's opening of the picture at `path` with "Auto calculation", for the report's

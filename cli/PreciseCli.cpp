@@ -21,6 +21,16 @@ QJsonObject LimbJson(const TLimbFit& fit) {
             {"blur_sigma_px", fit.BlurSigma_px}};
 }
 
+QJsonObject ApparentSizeJson(const TApparentSize& size) {
+    return {{"apparent_diameter_arcsec", size.EquatorialDiameter_arcsec},
+            {"polar_diameter_arcsec", size.PolarDiameter_arcsec},
+            {"distance_km", size.Distance_km},
+            {"radius_km", size.EquatorialRadius_km},
+            {"light_time_s", size.LightTime_s},
+            {"relative_uncertainty", size.DiameterUncertainty},
+            {"inside_range", size.InsideRange}};
+}
+
 } // namespace
 
 std::string PreciseTextSuffix(const TPictureMeasurement& m) {
@@ -35,5 +45,16 @@ QJsonValue PreciseJson(const TPictureMeasurement& m) {
                        {"focal_length_error_mm", m.Precise->FocalLengthError_mm},
                        {"focal_ratio", m.Precise->FocalRatio},
                        {"scale_arcsec_per_px", m.Precise->Scale_arcsecPerPixel},
-                       {"limb", LimbJson(*m.PreciseLimb)}};
+                       {"limb", LimbJson(*m.PreciseLimb)},
+                       {"precise_ephemeris", ApparentSizeJson(m.PreciseApparent)}};
+}
+
+QJsonValue PreciseEphemerisJson(const TReadoutReport& report) {
+    try {
+        const TReadoutInstant instant{report.Day, report.UT};
+        return ApparentSizeJson(
+            PreciseEphemeris(report.TargetIndex, instant, report.Observer).Apparent);
+    } catch (...) {
+        return QJsonValue::Null; // no ephemeris rather than a guess
+    }
 }

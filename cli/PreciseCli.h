@@ -13,7 +13,12 @@
 // "  precise FL = 7712 ± 6 mm (F/38.0), 0.1003\"/px" for the text line; empty without one.
 std::string PreciseTextSuffix(const TPictureMeasurement& m);
 
-// The precise result for --json: focal length, its standard error, focal ratio, image scale
-// and the fitted limb (diameter and its error, centre, angle, axis ratio, points, residual,
-// blur); null without one.
+// The precise result for --json: focal length, its standard error, focal ratio, image scale,
+// the fitted limb (diameter and its error, centre, angle, axis ratio, points, residual, blur)
+// and the precise ephemeris; null without one.
 QJsonValue PreciseJson(const TPictureMeasurement& m);
+
+// The precise ephemeris of the report's target, instant and place for readout --json:
+// apparent equatorial and polar diameters, distance, radius, light-time, relative uncertainty
+// and whether the date lies within the ephemeris's range; null when it cannot be computed.
+QJsonValue PreciseEphemerisJson(const TReadoutReport& report);

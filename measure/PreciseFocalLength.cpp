@@ -2,10 +2,10 @@
 
 #include "astro/AngleConstants.h"
 #include "astro/NumberFormat.h"
+#include "astro/PreciseEphemeris.h"
 #include "measure/Readout.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -19,31 +19,14 @@ constexpr long long LeastShownError_mm = 1;
 constexpr double JupiterPolarOverEquator = 66854.0 / 71492.0;
 constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
 constexpr double SaturnEquator_km = 60268.0;
-// The readout's ring radius, and the edges a picture shows: the A ring's outer edge and the
-// C ring's inner edge (Cuzzi et al. 2010, Icarus 209, 1).
+// The readout's ring radius and the C ring's inner edge (Cuzzi et al. 2010, Icarus 209, 1).
 constexpr double ReadoutRingRadius_km = 140390.0;
-constexpr double RingOuterEdge_km = 136775.0;
 constexpr double RingInnerEdge_km = 74658.0;
+constexpr double VenusSurface_km = 6052.0; // the readout's Venus
 
-// Venus shows its cloud tops, about 70 km above the 6052 km surface of the body model
-// (haze tops 65-75 km: Titov et al. 2018, Space Sci. Rev. 214, 126).
-constexpr double VenusSurface_km = 6052.0;
-constexpr double VenusCloudTop_km = 6122.0;
-
-// One standard error of the model's apparent diameter of what the picture shows, relative,
-// in quadrature: the model's geocentric distance against a precise ephemeris (rms over
-// 1950-2050, README "Ephemeris accuracy"); its radius against the IAU 2015 radius (Sun
-// 696 342 / 695 700 km); Venus's cloud-top height (+-10 km); the gas giants' visible limb
-// above the 1-bar radius (+-30 km); Mars's flattening, which a round fit averages (0.17 %).
-constexpr std::array<double, TargetCount> EphemerisErrors = {
-    0.00092, // Sun: distance 0.003 %, radius 0.092 %
-    0.00024, // Mercury: distance 0.009 %, radius 2440 / 2440.53 km 0.022 %
-    0.00165, // Venus: distance 0.008 %, cloud tops 0.16 %
-    0.00175, // Mars: distance 0.014 %, flattening 0.17 %
-    0.00066, // Jupiter: distance 0.049 %, limb height 0.042 %
-    0.00210, // Saturn's globe: distance 0.206 %, limb height 0.05 %
-    0.00206, // Saturn's rings: distance 0.206 %
-};
+const double RingOuterEdge_km = VisibleLimbRadius_km(TEphemerisBody::SaturnRings);
+const double VenusCloudTop_km = VisibleLimbRadius_km(TEphemerisBody::Venus);
+constexpr char OutsideEphemerisText[] = " (date outside the ephemeris's 1900-2100)";
 
 bool Positive(double value) {
     return std::isfinite(value) && value > 0;
@@ -91,11 +74,6 @@ double FittedApparentDiameter(int target_index, double readoutDiameter_arcsec) {
     return readoutDiameter_arcsec;
 }
 
-double EphemerisRelativeError(int target_index) {
-    return target_index >= 0 && target_index < TargetCount ? EphemerisErrors[target_index]
-                                                           : EphemerisErrors[SunTarget];
-}
-
 std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
                                                       double apparentDiameter_arcsec,
                                                       double ephemerisRelativeError,
@@ -121,5 +99,6 @@ std::string PreciseFocalLengthText(const TPreciseFocalLength& result) {
                   {static_cast<long long>(std::llround(result.FocalLength_mm)),
                    std::max(LeastShownError_mm, std::llround(result.FocalLengthError_mm)),
                    static_cast<long double>(result.FocalRatio),
-                   static_cast<long double>(result.Scale_arcsecPerPixel)});
+                   static_cast<long double>(result.Scale_arcsecPerPixel)}) +
+           (result.EphemerisInsideRange ? "" : OutsideEphemerisText);
 }

@@ -18,20 +18,16 @@ TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt
 // The apparent diameter (arc seconds) of the outline the fit measures, from the readout's
 // unrounded diameter of the same target: the readout's own value, except for the rings,
 // whose readout diameter is that of a 140 390 km radius while a picture shows the A ring's
-// outer edge at 136 775 km (Cuzzi et al. 2010, Icarus 209, 1), and for Venus, whose
-// picture shows the cloud tops about 70 km above the model's 6052 km surface.
+// outer edge, and for Venus, whose picture shows the cloud tops above the model's 6052 km
+// surface (the limb radii of astro/PreciseEphemeris.h).
 double FittedApparentDiameter(int target_index, double readoutDiameter_arcsec);
-
-// One standard error of the body model's apparent diameter, relative, for target
-// `target_index`: its distance error against a precise ephemeris over 1950-2050 combined
-// with the doubt on the radius of the visible limb (see the README).
-double EphemerisRelativeError(int target_index);
 
 struct TPreciseFocalLength {
     double FocalLength_mm = 0;
     double FocalLengthError_mm = 0; // one standard error
     double FocalRatio = 0;
-    double Scale_arcsecPerPixel = 0; // image scale on the sensor
+    double Scale_arcsecPerPixel = 0;  // image scale on the sensor
+    bool EphemerisInsideRange = true; // false: a date outside what the ephemeris is made for
 };
 
 // FL = D_px x pixel size / (apparent diameter in radians), with the arc second taken as
@@ -46,4 +42,5 @@ std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
 // "precise FL = 7712 ± 6 mm (F/38.0), 0.1003\"/px": focal length and its error rounded to
 // whole millimetres (the error at least 1, never a certainty it does not have), the ratio to a
 // tenth, the scale to 4 decimals; the user's separator.
+// Outside the ephemeris's dates " (date outside the ephemeris's 1900-2100)" follows.
 std::string PreciseFocalLengthText(const TPreciseFocalLength& result);

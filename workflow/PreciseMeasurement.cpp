@@ -15,11 +15,15 @@ namespace {
 constexpr int SunPlanetNumber = 0;
 constexpr int SaturnPlanetNumber = 6;
 constexpr double ArcsecPerDegree = 3600;
+constexpr double MillisecondsPerSecond = 1000;
+// The ephemeris's bodies follow the window's list, so that a target index converts directly.
+static_assert(EphemerisBodyCount == TargetCount);
 const QColor FittedLimbColour(255, 128, 0);
 
 } // namespace
 
-TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant) {
+TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& instant,
+                                   const TObserverPlace& observer) {
     if (target_index < 0 || target_index >= TargetCount) {
         throw OrvalisError("Target index " + std::to_string(target_index) + " is out of range");
     }
@@ -40,15 +44,24 @@ TPreciseEphemeris PreciseEphemeris(int target_index, const TReadoutInstant& inst
             double(SaturnRingTiltRad(body->GeocentricCoordinates(instant.Day), instant.Day) *
                    RadiansToDegrees);
     }
+    const TDateTimeFields& ut = instant.UT;
+    const TUtcInstant utc{ut.Year, ut.Month,  ut.Day,
+                          ut.Hour, ut.Minute, ut.Second + ut.Millisecond / MillisecondsPerSecond};
+    result.Apparent = PreciseApparentSize(static_cast<TEphemerisBody>(target_index),
+                                          TimeScalesFromUtc(utc), observer);
     return result;
 }
 
-std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int target_index,
+std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int /*target_index*/,
                                                  const TPreciseEphemeris& ephemeris,
                                                  double pixelSize_um, double aperture_mm) {
-    return PreciseFocalLength(
-        fit, FittedApparentDiameter(target_index, ephemeris.ReadoutDiameter_arcsec),
-        EphemerisRelativeError(target_index), pixelSize_um, aperture_mm);
+    std::optional<TPreciseFocalLength> result =
+        PreciseFocalLength(fit, ephemeris.Apparent.EquatorialDiameter_arcsec,
+                           ephemeris.Apparent.DiameterUncertainty, pixelSize_um, aperture_mm);
+    if (result) {
+        result->EphemerisInsideRange = ephemeris.Apparent.InsideRange;
+    }
+    return result;
 }
 
 void DrawFittedLimb(QImage& picture, const TLimbFit& fit) {

@@ -29,14 +29,16 @@ TPreciseOutcome FitPreciseModel(const cv::Mat& decoded, const TLimbModel& model)
 TPreciseOutcome FitPrecise(const cv::Mat& decoded, const TPreciseRequest& request) {
     TPreciseEphemeris ephemeris;
     try {
-        ephemeris = PreciseEphemeris(request.TargetIndex, request.Instant);
+        ephemeris = PreciseEphemeris(request.TargetIndex, request.Instant, request.Observer);
     } catch (const OrvalisError& failure) {
         TPreciseOutcome outcome;
         outcome.Failure = failure.what();
         return outcome;
     }
-    return FitPreciseModel(decoded, LimbModelFor(request.TargetIndex, ephemeris.PhaseAngle_deg,
-                                                 ephemeris.RingTilt_deg));
+    TPreciseOutcome outcome = FitPreciseModel(
+        decoded, LimbModelFor(request.TargetIndex, ephemeris.PhaseAngle_deg, ephemeris.RingTilt_deg));
+    outcome.Apparent = ephemeris.Apparent;
+    return outcome;
 }
 
 std::optional<TPreciseFocalLength>
@@ -46,7 +48,7 @@ PreciseResultOf(const TLimbFit& fit, const TPreciseRequest& request, const TOpti
     }
     try {
         return PreciseResult(fit, request.TargetIndex,
-                             PreciseEphemeris(request.TargetIndex, request.Instant),
+                             PreciseEphemeris(request.TargetIndex, request.Instant, request.Observer),
                              double(*optics.PixelSize_um.Value), double(*optics.Aperture_mm.Value));
     } catch (const OrvalisError&) {
         return std::nullopt; // no precise result rather than a guess

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "astro/PreciseEphemeris.h"
 #include "imaging/LimbModel.h"
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
@@ -13,10 +14,11 @@
 // The precise measurement of one decoded picture, a stage of its own: it runs inside the
 // opening, or later on the same decoded picture.
 
-// What the precise fit is for: the target and the readout's instant.
+// What the precise fit is for: the target, the readout's instant and the observer's place.
 struct TPreciseRequest {
     int TargetIndex = 0;
     TReadoutInstant Instant;
+    TObserverPlace Observer;
 };
 
 // The fit and, with the optics given, the focal length; without a fit, why.
@@ -25,6 +27,7 @@ struct TPreciseOutcome {
     std::optional<TPreciseFocalLength> Result;
     std::optional<TLimbNoFit> NoFit; // the fit found no limb
     std::string Failure;             // or the ephemeris or the image library failed
+    TApparentSize Apparent;          // the ephemeris the focal length divides by
 };
 
 // The fit for a limb model given outright (a rendered picture's known truth, say).

@@ -1,5 +1,6 @@
 #include "PictureFixture.h"
 
+#include "astro/NumberFormat.h"
 #include "workflow/PreciseMeasurement.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -38,12 +39,14 @@ TSynthScene Jupiter() {
 }
 
 // The focal length the picture was taken with: its true diameter at the window's pixel size
-// over the readout's unrounded diameter of Jupiter.
+// over Jupiter's apparent diameter from ERFA for the window's place.
 double TrueFocalLength(const TMainForm& f, const TSynthScene& scene) {
     const auto instant =
         ReadoutInstant(f.SpinEdit1->value(), f.SpinEdit2->value(), f.SpinEdit3->value(),
                        f.SpinEdit4->value(), f.SpinEdit5->value());
-    const double arcsec = PreciseEphemeris(4, *instant).ReadoutDiameter_arcsec;
+    const TObserverPlace place{double(StrToFloat(f.Edit5->text().toStdString())),
+                               double(StrToFloat(f.Edit7->text().toStdString()))};
+    const double arcsec = PreciseEphemeris(4, *instant, place).Apparent.EquatorialDiameter_arcsec;
     return TrueDiameter(scene, false) * PixelSize_um / 1000 * ArcsecPerRadian / arcsec;
 }
 

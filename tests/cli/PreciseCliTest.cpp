@@ -70,6 +70,12 @@ TEST_F(PreciseCli, JsonAndTextCarryThePreciseResult) {
     EXPECT_NEAR(limb["diameter_px"].toDouble(), 120, 0.3);
     EXPECT_NEAR(limb["center"].toArray()[0].toDouble(), scene.CenterX, 0.1);
     EXPECT_NEAR(limb["angle_deg"].toDouble(), scene.EquatorAngle_deg, 1.0);
+    // The focal length divides the fitted diameter by the precise ephemeris's diameter.
+    const QJsonObject ephemeris = precise["precise_ephemeris"].toObject();
+    EXPECT_NEAR(precise["focal_length_mm"].toDouble() *
+                    ephemeris["apparent_diameter_arcsec"].toDouble(),
+                limb["diameter_px"].toDouble() * PixelSize_mm * ArcsecPerRadian, 1e-3);
+    EXPECT_EQ(ephemeris["radius_km"].toDouble(), 71492);
 
     const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
     ASSERT_EQ(text.Status, ExitSuccess) << text.Err.toStdString();
@@ -77,6 +83,24 @@ TEST_F(PreciseCli, JsonAndTextCarryThePreciseResult) {
                                  .arg(std::lround(precise["focal_length_mm"].toDouble()))
                                  .arg(std::lround(precise["focal_length_error_mm"].toDouble()));
     EXPECT_TRUE(text.Out.contains(expected)) << text.Out.toStdString();
+}
+
+// readout --json carries the precise ephemeris beside the readout's: Jupiter's diameter from
+// ERFA within the body model's 0.13 % distance error of the readout's, 2 asin(radius /
+// distance), and light-time = distance / c.
+TEST(PreciseEphemerisCli, ReadoutJsonCarriesThePreciseEphemeris) {
+    const TCliResult run = RunCli(QStringList{"readout"} + JupiterOptions << "--json");
+    ASSERT_EQ(run.Status, ExitSuccess) << run.Err.toStdString();
+    const QJsonObject readout = run.JsonLines().at(0);
+    const QJsonObject ephemeris = readout["precise_ephemeris"].toObject();
+    const double arcsec = ephemeris["apparent_diameter_arcsec"].toDouble();
+    EXPECT_NEAR(arcsec, readout["diameter_deg"].toDouble() * 3600, 0.0013 * arcsec);
+    const double distance_km = ephemeris["distance_km"].toDouble();
+    EXPECT_NEAR(arcsec, 2 * std::asin(71492 / distance_km) * ArcsecPerRadian, 1e-3);
+    EXPECT_NEAR(ephemeris["light_time_s"].toDouble(), distance_km / 299792.458, 1e-3);
+    EXPECT_LT(ephemeris["polar_diameter_arcsec"].toDouble(), arcsec);
+    EXPECT_TRUE(ephemeris["inside_range"].toBool());
+    EXPECT_GT(ephemeris["relative_uncertainty"].toDouble(), 0);
 }
 
 // A flat white ellipse of another shape than Jupiter's limb gives the window's result and no

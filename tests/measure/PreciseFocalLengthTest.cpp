@@ -71,11 +71,15 @@ TEST(PreciseFocalLength, ApparentDiameterOfWhatThePictureShows) {
     EXPECT_DOUBLE_EQ(FittedApparentDiameter(4, 44.1), 44.1);
     EXPECT_NEAR(FittedApparentDiameter(6, 40.0), 40.0 * 136775.0 / 140390.0, 1e-12);
     EXPECT_NEAR(FittedApparentDiameter(2, 60.0), 60.0 * 6122.0 / 6052.0, 1e-12);
-    for (int target = 0; target < 7; ++target) {
-        SCOPED_TRACE(target);
-        EXPECT_GT(EphemerisRelativeError(target), 0);
-        EXPECT_LT(EphemerisRelativeError(target), 0.005);
-    }
+}
+
+TEST(PreciseFocalLength, SaysWhenTheDateIsOutsideTheEphemeris) {
+    auto result = PreciseFocalLength(Fit(400, 0.4), 40.0, 0.001, 3.75, 203);
+    ASSERT_TRUE(result.has_value());
+    result->EphemerisInsideRange = false;
+    EXPECT_EQ(PreciseFocalLengthText(*result),
+              "precise FL = 7735 \u00b1 11 mm (F/38.1), "
+              "0.1000\"/px (date outside the ephemeris's 1900-2100)");
 }
 
 } // namespace
