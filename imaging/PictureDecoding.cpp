@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -56,8 +57,7 @@ void RequireWithinLimits(const TPictureHeader& header) {
         throw OrvalisError(TooLargeMessage(header));
     if (!header.Complete)
         throw OrvalisError("the " + header.Kind +
-                           " picture is cut short or damaged: its end "
-                           "is missing");
+                           " picture is cut short or damaged: its end is missing");
 }
 
 // Qt reads GIF, which the image library does not; the first frame, as 8-bit BGR.
@@ -90,8 +90,9 @@ cv::Mat DeepFromFloat(const cv::Mat& decoded) {
 // The library's decoders report damage by exception or by an empty result, in their own
 // words: either way there is no picture.
 cv::Mat DecodeWithLibrary(std::span<const uint8_t> bytes) {
-    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
     try {
+        const cv::Mat encoded(1, int(std::min<size_t>(bytes.size(), INT_MAX)), CV_8U,
+                              const_cast<uint8_t*>(bytes.data()));
         return DeepFromFloat(cv::imdecode(encoded, cv::IMREAD_UNCHANGED));
     } catch (const cv::Exception&) {
         return cv::Mat();
@@ -110,8 +111,11 @@ std::optional<std::vector<uint8_t>> ReadWhole(const std::string& path) {
     bool failed = false;
     while (!failed && int64_t(bytes.size()) <= MaxPictureBytes) {
         const size_t at = bytes.size();
-        bytes.resize(at + kReadChunk_bytes);
-        const ssize_t got = ::read(file, bytes.data() + at, kReadChunk_bytes);
+        // Within the room reserved for a file of known size, so that it is never copied.
+        const size_t room = bytes.capacity() > at ? bytes.capacity() - at : kReadChunk_bytes;
+        const size_t chunk = std::min(room, kReadChunk_bytes);
+        bytes.resize(at + chunk);
+        const ssize_t got = ::read(file, bytes.data() + at, chunk);
         bytes.resize(at + size_t(std::max<ssize_t>(got, 0)));
         if (got == 0)
             break;

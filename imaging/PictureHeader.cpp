@@ -112,7 +112,7 @@ Header JpegHeader(Bytes bytes) {
     while (at + 1 < bytes.size() && bytes[at] == kMarker) {
         const uint8_t marker = bytes[at + 1];
         if (IsStandalone(marker)) {
-            ++at; // fill bytes and markers without a segment
+            at += marker == kMarker ? 1 : 2; // a fill byte, or a marker without a segment
             continue;
         }
         if (IsFrameHeader(marker) && header.Width == 0) {

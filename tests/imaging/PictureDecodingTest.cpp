@@ -142,7 +142,9 @@ TEST_F(PictureFiles, JpegWithoutItsEndIsRefused) {
     cv::imencode(".jpg", picture, progressive, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
     std::vector<uint8_t> trailing = baseline;
     trailing.insert(trailing.end(), {0, 0, 0xFF, 0xD8});
-    std::vector<uint8_t> comment = {0xFF, 0xD8, 0xFF, 0xFE, 0, 6, 0xFF, 0xD9, 0xFF, 0xDA};
+    // Fill bytes, a marker without a segment and a comment holding marker bytes before it.
+    std::vector<uint8_t> comment = {0xFF, 0xD8, 0xFF, 0xFF, 0x01, 0xFF, 0xFE,
+                                    0,    6,    0xFF, 0xD9, 0xFF, 0xDA};
     comment.insert(comment.end(), baseline.begin() + 2, baseline.end());
     for (const auto& whole : {baseline, progressive, trailing, comment})
         EXPECT_EQ(DecodePictureBytes(whole).size(), picture.size());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,26 @@ TEST(PreciseFocalLength, WorkedExampleWithItsUncertainty) {
     EXPECT_EQ(PreciseFocalLengthText(*result),
               "precise FL = 7735 \u00b1 11 mm (F/38,1), 0,1000\"/px");
     SetDecimalSeparator(".");
+}
+
+// An error that rounds to 0 mm is shown as 1 mm: a standard error of 0 would claim a
+// certainty no fit has. 0.5 mm and more round as usual.
+TEST(PreciseFocalLength, ErrorIsNeverShownAsZero) {
+    SetDecimalSeparator(".");
+    const struct {
+        double error_mm;
+        const char* shown;
+    } rows[] = {{0.0, "1"}, {0.004, "1"}, {0.49, "1"}, {1.49, "1"}, {1.5, "2"}, {6.2, "6"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error_mm);
+        TPreciseFocalLength result;
+        result.FocalLength_mm = 399;
+        result.FocalLengthError_mm = row.error_mm;
+        result.FocalRatio = 2;
+        result.Scale_arcsecPerPixel = 1;
+        EXPECT_EQ(PreciseFocalLengthText(result),
+                  "precise FL = 399 \u00b1 " + std::string(row.shown) + " mm (F/2.0), 1.0000\"/px");
+    }
 }
 
 TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
