@@ -1,7 +1,10 @@
 #include "cli/PreciseCli.h"
 
+#include "astro/OrvalisError.h"
+#include "cli/CliOutput.h"
 #include "cli/PictureMeasurement.h"
 #include "measure/PreciseFocalLength.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -54,7 +57,7 @@ QJsonValue PreciseEphemerisJson(const TReadoutReport& report) {
         const TReadoutInstant instant{report.Day, report.UT};
         return ApparentSizeJson(
             PreciseEphemeris(report.TargetIndex, instant, report.Observer).Apparent);
-    } catch (...) {
+    } catch (const OrvalisError&) {
         return QJsonValue::Null; // no ephemeris rather than a guess
     }
 }
