@@ -22,6 +22,7 @@ constexpr double BlurReach = 3;        // sigmas searched and profiled about the
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
 constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
+constexpr double CrescentDepthShare = 0.5; // of a crescent's lit depth, at most profiled inwards
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -33,6 +34,7 @@ constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
+constexpr double ClippedLimbDepth = 0.5; // sigmas inside the steepest fall: clipping hides the limb
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -169,7 +171,8 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
         const double start = across.Rays[k].Start;
         offsets.push_back(
             bare ? fitter.FitBare(across.Profiles[k], start, SampleStep_px, search, *bare, k)
-                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search));
+                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search,
+                              &across.Clipped[k]));
     }
     std::vector<double> misfits;
     for (const auto& offset : offsets) {
@@ -197,16 +200,41 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
+// Clouds and gas clipped at the limb itself leave only the blur's outer tail, whose shape
+// (Moffat wings, haze) cannot tell the limb's height and place apart: no result rather than
+// an error of percents. Clipping further in leaves the limb and is read as a lower bound. The
+// depth is taken from the steepest fall, not from the model's limb that it would move.
+bool LimbClipped(const TOutlineProfiles& across, double sigma) {
+    std::vector<double> depths;
+    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+        double depth = INFINITY;
+        for (std::size_t i = 0; i < across.Clipped[k].size(); ++i) {
+            const double x = across.Rays[k].Start + double(i) * SampleStep_px;
+            if (across.Clipped[k][i]) {
+                depth = std::min(depth, -x);
+            }
+        }
+        depths.push_back(depth);
+    }
+    if (depths.empty()) {
+        return false;
+    }
+    std::nth_element(depths.begin(), depths.begin() + depths.size() / 2, depths.end());
+    return depths[depths.size() / 2] < ClippedLimbDepth * sigma;
+}
+
 // How far in the limb model is fitted. On a small disk the near-limb shape of the general
 // model holds over a part of the radius only. A bare surface's parts hold all the way in, and
 // reach as far for its rim to be told from its lit part where the rim is clipped; but short
 // of the terminator, which the profiles cross obliquely.
 double InwardReach(const TLimbModel& model, const TEllipse& e, double reach) {
     const double part = InwardShare * e.SemiMajor * e.AxisRatio;
-    if (!model.BareSurface) {
-        return std::min(reach, part + ReachMargin_px);
-    }
     const double lit = e.SemiMajor * (1 + std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    if (!model.BareSurface) {
+        // A thin crescent's profiles stop short of its terminator.
+        return std::min({reach, part + ReachMargin_px,
+                         std::max(CrescentDepthShare * lit, ReachMargin_px)});
+    }
     return std::max(reach, std::min({part, LitDepthShare * lit, (DeepReachFactor - 1) * reach}) +
                                ReachMargin_px);
 }
@@ -293,7 +321,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
     // The first, deep profiles may cross a crescent's terminator: the general model there.
-    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
+    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px, nullptr,
+                                        model.BareSurface ? nullptr : &first.Clipped);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
         return std::nullopt;
@@ -307,8 +336,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
-    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
-    if (!edge || !Plausible(fit.Ellipse, start)) {
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare, &across.Clipped);
+    if (!edge || !Plausible(fit.Ellipse, start) || (!bare && LimbClipped(across, edge->Sigma_px))) {
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;

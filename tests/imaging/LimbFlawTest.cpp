@@ -1,0 +1,138 @@
+#include "imaging/LimbFit.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The flaws of real nights, one per picture: the limb law a body shows that night, clipping,
+// a twilight sky, haze, sharpening, dispersion, Moffat seeing. Each must leave the fit within
+// the precise method's goal for its largest error and the truth within 3 reported sigmas.
+struct TFlawCase {
+    std::string Name;
+    TSynthScene Scene;
+    TLimbModel Model;
+};
+
+void PrintTo(const TFlawCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+constexpr double GoalMaxError = 0.005;
+constexpr double CoverageSigmas = 3;
+constexpr double JupiterFlattening = 0.0649;
+
+TSynthScene Scene(double radius, double blur, int depth, int channels) {
+    TSynthScene s;
+    s.Width = int(2.6 * radius + 46);
+    s.Height = int(2.6 * radius + 40);
+    s.CenterX = s.Width / 2.0 + 0.29;
+    s.CenterY = s.Height / 2.0 - 0.41;
+    s.EquatorialRadius = radius;
+    s.BlurSigma = blur;
+    s.Depth = depth;
+    s.Channels = channels;
+    return s;
+}
+
+TFlawCase Jupiter(std::string name, double radius, double blur, int depth) {
+    TFlawCase c{std::move(name), Scene(radius, blur, depth, 3), {}};
+    c.Scene.Law = TLimbLaw::Atmosphere;
+    c.Scene.LimbCoefficient = 0.5;
+    c.Scene.Flattening = JupiterFlattening;
+    c.Scene.EquatorAngle_deg = c.Scene.SunDirection_deg = -20;
+    c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = 6;
+    c.Scene.BandContrast = 0.1;
+    c.Model.AxisRatio = 1 - JupiterFlattening;
+    return c;
+}
+
+TFlawCase Rocky(std::string name, double radius, double blur, double phase_deg, bool bare) {
+    TFlawCase c{std::move(name), Scene(radius, blur, 16, 3), {}};
+    c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = phase_deg;
+    c.Scene.SunDirection_deg = 35;
+    c.Scene.Peak = 0.5;
+    c.Model.BareSurface = bare;
+    return c;
+}
+
+std::vector<TFlawCase> Cases() {
+    std::vector<TFlawCase> cases;
+    // Exposed over the full scale, clipped from a few pixels inside its limb inwards.
+    TFlawCase clipped = Jupiter("JupiterClippedInsideItsLimb", 60, 1.5, 8);
+    clipped.Scene.Peak = 1.5;
+    cases.push_back(clipped);
+
+    // Mars darkens towards its limb as Lambert's law does in the red, hardly at all in the blue.
+    for (const auto& [name, k] : {std::pair{"MarsMinnaertLambert", 1.0}, {"MarsMinnaertFlat", 0.55}}) {
+        TFlawCase mars = Rocky(name, 45, 1.6, 25, true);
+        mars.Scene.Law = TLimbLaw::Minnaert;
+        mars.Scene.LimbCoefficient = k;
+        cases.push_back(mars);
+    }
+    TFlawCase deep = Jupiter("JupiterMinnaertDeepDarkening", 70, 2.0, 16);
+    deep.Scene.Law = TLimbLaw::Minnaert;
+    deep.Scene.LimbCoefficient = 1.05;
+    cases.push_back(deep);
+
+    // Mercury low in a twilight sky that brightens across the frame.
+    TFlawCase twilight = Rocky("MercuryTwilightSky", 40, 1.5, 70, true);
+    twilight.Scene.SkyLevel = 0.3;
+    twilight.Scene.SkyGradientX = 0.15 / twilight.Scene.Width;
+    twilight.Scene.SkyGradientY = -0.05 / twilight.Scene.Height;
+    cases.push_back(twilight);
+
+    // Haze scattering a share of the light into a glow around the disk.
+    TFlawCase haze = Rocky("MarsInHaze", 50, 1.5, 20, true);
+    haze.Scene.GlowShare = 0.12;
+    haze.Scene.GlowSigma = 15;
+    cases.push_back(haze);
+
+    // Venus 12 % lit, 127 px across, under 3 px of seeing.
+    TFlawCase crescent = Rocky("VenusThinCrescent", 63.5, 3.0, 139.5, false);
+    crescent.Scene.LimbCoefficient = 0.7;
+    crescent.Scene.Width = crescent.Scene.Height = 220;
+    cases.push_back(crescent);
+
+    // A sharpened stack: a bright rim and a dark moat at the limb.
+    TFlawCase sharpened = Jupiter("JupiterSharpenedStack", 55, 1.8, 16);
+    sharpened.Scene.SharpenAmount = 0.8;
+    sharpened.Scene.SharpenSigma = 3.5;
+    cases.push_back(sharpened);
+
+    // Blue and red a pixel either way of green, and seeing with the Moffat profile's wings.
+    TFlawCase dispersed = Jupiter("JupiterDispersedColour", 50, 1.2, 8);
+    dispersed.Scene.DispersionShift_px = 1.0;
+    dispersed.Scene.DispersionAngle_deg = 70;
+    cases.push_back(dispersed);
+    TFlawCase moffat{"SunMoffatSeeing", Scene(90, 2.0, 16, 1), {}};
+    moffat.Scene.Law = TLimbLaw::Linear;
+    moffat.Scene.MoffatBeta = 2.5;
+    cases.push_back(moffat);
+    return cases;
+}
+
+class LimbFlaw : public testing::TestWithParam<TFlawCase> {};
+
+TEST_P(LimbFlaw, DiameterWithinGoalAndReportedError) {
+    const TFlawCase& c = GetParam();
+    const double truth = TrueDiameter(c.Scene, false);
+    const auto fit = FitLimb(RenderSyntheticPlanet(c.Scene), c.Model);
+    ASSERT_TRUE(fit.has_value()) << c.Name;
+    const double error = fit->Diameter_px - truth;
+    EXPECT_LE(std::abs(error), GoalMaxError * truth)
+        << c.Name << ": fitted " << fit->Diameter_px << " px, true " << truth << " px";
+    EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
+        << c.Name << ": off by " << error << " px, reported +-" << fit->DiameterError_px;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, LimbFlaw, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.Name; });
+
+} // namespace
