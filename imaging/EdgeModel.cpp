@@ -251,8 +251,8 @@ bool AnyClipped(const std::vector<bool>& clipped) {
     return std::find(clipped.begin(), clipped.end(), true) != clipped.end();
 }
 
-int UnclippedProfiles(const std::vector<std::vector<bool>>& clipped) {
-    return int(std::count_if(clipped.begin(), clipped.end(),
+int UnclippedProfiles(const TBareSurface& bare) {
+    return int(std::count_if(bare.Clipped.begin(), bare.Clipped.end(),
                              [](const std::vector<bool>& c) { return !AnyClipped(c); }));
 }
 
@@ -261,8 +261,7 @@ int UnclippedProfiles(const std::vector<std::vector<bool>>& clipped) {
 // Its clipped profiles are left out where enough others remain, so that its rim's height is
 // seen, not bounded.
 TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
-                         double step, const TBareSurface* bare,
-                         const std::vector<std::vector<bool>>* clippedSamples) {
+                         double step, const TBareSurface* bare) {
     TProfileMean mean;
     if (profiles.empty()) {
         return mean;
@@ -271,19 +270,14 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     std::vector<std::vector<double>> samples(n);
     std::vector<bool> floor(n, false);
     std::vector<double> levels, sunSides;
-    if (bare) {
-        clippedSamples = &bare->Clipped;
-    }
-    const bool unclippedOnly =
-        clippedSamples && UnclippedProfiles(*clippedSamples) >= MinimumProfiles;
+    const bool unclippedOnly = bare && UnclippedProfiles(*bare) >= MinimumProfiles;
     for (std::size_t k = 0; k < profiles.size(); ++k) {
         const std::vector<double>& p = profiles[k];
-        const std::vector<bool>* clipped = clippedSamples ? &(*clippedSamples)[k] : nullptr;
+        const std::vector<bool>* clipped = bare ? &bare->Clipped[k] : nullptr;
         if (unclippedOnly && AnyClipped(*clipped)) {
             continue;
         }
-        const TProfileScale scale =
-            p.size() == n ? ScaleOf(p, bare ? clipped : nullptr) : TProfileScale{};
+        const TProfileScale scale = p.size() == n ? ScaleOf(p, clipped) : TProfileScale{};
         if (!(scale.Level > scale.Sky)) {
             continue;
         }
@@ -307,10 +301,8 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
         mean.Y.push_back(TrimmedMean(samples[i]) / common);
         mean.X.push_back(start + double(i) * step);
     }
-    if (clippedSamples) {
-        mean.Floor = floor;
-    }
     if (bare) {
+        mean.Floor = floor;
         const auto parts = MeanParts(*bare, sunSides, OffsetReach_px - start);
         SetBareParts(mean, {parts.begin(), parts.end()});
     }
@@ -553,9 +545,8 @@ TProfileMean SingleProfile(const std::vector<double>& profile, double start, dou
 } // namespace
 
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
-                                       double start, double step, const TBareSurface* bare,
-                                       const std::vector<std::vector<bool>>* clipped) {
-    const TProfileMean mean = MeanProfile(profiles, start, step, bare, clipped);
+                                       double start, double step, const TBareSurface* bare) {
+    const TProfileMean mean = MeanProfile(profiles, start, step, bare);
     if (mean.Used < MinimumProfiles || mean.X.size() < 8) {
         return std::nullopt;
     }
@@ -582,13 +573,8 @@ TEdgeOffsetFitter::TEdgeOffsetFitter(double sigma_px, double reach_px)
     : FSigma(sigma_px), FTable(std::make_shared<TColumnTable>(sigma_px, 2 * reach_px + 1)) {}
 
 std::optional<TEdgeOffset> TEdgeOffsetFitter::Fit(const std::vector<double>& profile, double start,
-                                                  double step, double search_px,
-                                                  const std::vector<bool>* clipped) const {
-    TProfileMean single = SingleProfile(profile, start, step);
-    if (clipped) {
-        single.Floor = *clipped;
-    }
-    return FitOffset(single, FSigma, search_px, FTable.get());
+                                                  double step, double search_px) const {
+    return FitOffset(SingleProfile(profile, start, step), FSigma, search_px, FTable.get());
 }
 
 std::optional<TEdgeOffset> TEdgeOffsetFitter::FitBare(const std::vector<double>& profile,

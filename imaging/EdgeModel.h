@@ -37,14 +37,10 @@ struct TBareSurface {
     double LambertShare = 0;                // for single profiles: the mean's, or 0
 };
 
-// Clouds and gas take `clipped` (per profile and sample, or null) as a bare surface takes its
-// own: samples at the full scale bound the brightness from below, and clipped profiles are
-// left out of the mean while at least 8 others remain.
 // nullopt when fewer than 8 profiles have a limb brighter than their sky, or no model fits.
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
                                        double start, double step,
-                                       const TBareSurface* bare = nullptr,
-                                       const std::vector<std::vector<bool>>* clipped = nullptr);
+                                       const TBareSurface* bare = nullptr);
 
 // The same limb model fitted to one profile at a time with the blur held at `sigma_px`, its
 // columns tabulated once for profiles reaching +-`reach_px`: the limb's offset (pixels,
@@ -62,8 +58,7 @@ class TEdgeOffsetFitter {
 public:
     TEdgeOffsetFitter(double sigma_px, double reach_px);
     std::optional<TEdgeOffset> Fit(const std::vector<double>& profile, double start, double step,
-                                   double search_px,
-                                   const std::vector<bool>* clipped = nullptr) const;
+                                   double search_px) const;
     // The same for profile `k` of a bare surface, with its own shapes.
     std::optional<TEdgeOffset> FitBare(const std::vector<double>& profile, double start,
                                        double step, double search_px, const TBareSurface& bare,

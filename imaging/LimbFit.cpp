@@ -22,7 +22,6 @@ constexpr double BlurReach = 3;        // sigmas searched and profiled about the
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
 constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
-constexpr double CrescentDepthShare = 0.5; // of a crescent's lit depth, at most profiled inwards
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -34,7 +33,8 @@ constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
-constexpr double ClippedLimbDepth = 0.5; // sigmas inside the steepest fall: clipping hides the limb
+constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
+constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -171,8 +171,7 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
         const double start = across.Rays[k].Start;
         offsets.push_back(
             bare ? fitter.FitBare(across.Profiles[k], start, SampleStep_px, search, *bare, k)
-                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search,
-                              &across.Clipped[k]));
+                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search));
     }
     std::vector<double> misfits;
     for (const auto& offset : offsets) {
@@ -200,27 +199,39 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
-// Clouds and gas clipped at the limb itself leave only the blur's outer tail, whose shape
-// (Moffat wings, haze) cannot tell the limb's height and place apart: no result rather than
-// an error of percents. Clipping further in leaves the limb and is read as a lower bound. The
-// depth is taken from the steepest fall, not from the model's limb that it would move.
-bool LimbClipped(const TOutlineProfiles& across, double sigma) {
-    std::vector<double> depths;
+// A limb clipped within two sigmas of its steepest fall (in most profiles) leaves too little
+// of its blurred edge: read as a level the clipped plateau moves the limb by percents, and read
+// as a lower bound the blur's outer tail (Moffat wings, haze) cannot tell the limb's height and
+// place apart. No result then, rather than an error. A bare surface's bright rim, clipped
+// only at the limb, is modelled (its shape is known); clipped inside as well, the disk was
+// overexposed. The depths are taken from the steepest fall, not from the model's limb.
+bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
+    std::vector<double> depths, insideShares;
+    const double limb = ClippedLimbDepth * sigma;
     for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
         double depth = INFINITY;
+        int inside = 0, clippedInside = 0;
         for (std::size_t i = 0; i < across.Clipped[k].size(); ++i) {
             const double x = across.Rays[k].Start + double(i) * SampleStep_px;
             if (across.Clipped[k][i]) {
                 depth = std::min(depth, -x);
             }
+            if (x < -limb) {
+                ++inside;
+                clippedInside += across.Clipped[k][i];
+            }
         }
         depths.push_back(depth);
+        insideShares.push_back(inside > 0 ? double(clippedInside) / inside : 0.0);
     }
     if (depths.empty()) {
         return false;
     }
-    std::nth_element(depths.begin(), depths.begin() + depths.size() / 2, depths.end());
-    return depths[depths.size() / 2] < ClippedLimbDepth * sigma;
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return median(depths) < limb && (!bare || median(insideShares) > OverexposedShare);
 }
 
 // How far in the limb model is fitted. On a small disk the near-limb shape of the general
@@ -229,12 +240,10 @@ bool LimbClipped(const TOutlineProfiles& across, double sigma) {
 // of the terminator, which the profiles cross obliquely.
 double InwardReach(const TLimbModel& model, const TEllipse& e, double reach) {
     const double part = InwardShare * e.SemiMajor * e.AxisRatio;
-    const double lit = e.SemiMajor * (1 + std::cos(model.PhaseAngle_deg * DegreesToRadians));
     if (!model.BareSurface) {
-        // A thin crescent's profiles stop short of its terminator.
-        return std::min({reach, part + ReachMargin_px,
-                         std::max(CrescentDepthShare * lit, ReachMargin_px)});
+        return std::min(reach, part + ReachMargin_px);
     }
+    const double lit = e.SemiMajor * (1 + std::cos(model.PhaseAngle_deg * DegreesToRadians));
     return std::max(reach, std::min({part, LitDepthShare * lit, (DeepReachFactor - 1) * reach}) +
                                ReachMargin_px);
 }
@@ -321,8 +330,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
                                          SeedWindowMin_px, 4 * SeedWindowMin_px);
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
     // The first, deep profiles may cross a crescent's terminator: the general model there.
-    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px, nullptr,
-                                        model.BareSurface ? nullptr : &first.Clipped);
+    const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
     if (!RingsResolved(model, fit.Ellipse, reach)) {
         return std::nullopt;
@@ -336,8 +344,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
-    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare, &across.Clipped);
-    if (!edge || !Plausible(fit.Ellipse, start) || (!bare && LimbClipped(across, edge->Sigma_px))) {
+    const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
+    if (!edge || !Plausible(fit.Ellipse, start) || LimbClipped(across, edge->Sigma_px, bare)) {
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;

@@ -79,14 +79,15 @@ std::vector<TLimbCase> Cases() {
     cases.push_back(whole);
 
     // Clipped towards the Sun only: the sides show the rim's height.
-    TLimbCase clipped =
-        InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
-    clipped.Scene.Peak = 0.85;
-    clipped.Scene.Seed = 2; // a noise draw on which the clipped profiles misjudge L in the mean
+    TLimbCase clipped = InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
+    clipped.Scene.Peak = 0.7; // its rim clipped; clipped inside too, it gives no result
+    clipped.Scene.Seed = 2;   // a noise draw on which the clipped profiles misjudge L in the mean
     cases.push_back(clipped);
 
+    // Short of the full scale: clipped at its limb, clouds give no result (LimbFlaw).
     TLimbCase venus = InPhase("VenusCrescent", Scene(45, 1.2, 8, 3), 115, -60, false);
     venus.Scene.LimbCoefficient = 0.7;
+    venus.Scene.Peak = 0.4;
     cases.push_back(venus);
 
     TLimbCase jupiter{"JupiterFlattenedBandsMoon", Scene(40, 1.8, 8, 3), {}};

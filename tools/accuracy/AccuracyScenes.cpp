@@ -19,11 +19,12 @@ constexpr double ReadoutRingOverVisible = 140390.0 / 136775.0;
 constexpr double JupiterFlattening = 0.06488;
 
 // The flaws of real nights, each in a share of the pictures of every category.
-constexpr double TwilightSkyMax = 0.35;     // of the full scale, a daylight or twilight sky
-constexpr double TwilightSpreadMax = 0.15;  // of the full scale, across the frame
-constexpr double ClippedPeakMax = 3;        // exposed this many times over the full scale
-constexpr double GlowShareMax = 0.15;       // of the light, scattered by haze
-constexpr double DispersionMax_px = 1.2;    // blue and red each way
+constexpr double TwilightSkyMax = 0.35;    // of the full scale, a daylight or twilight sky
+constexpr double TwilightSpreadMax = 0.15; // of the full scale, across the frame
+constexpr double TwilightExposure = 0.85;  // of the full scale, sky and disk centre together
+constexpr double ClippedPeakMax = 3;       // exposed this many times over the full scale
+constexpr double GlowShareMax = 0.15;      // of the light, scattered by haze
+constexpr double DispersionMax_px = 1.2;   // blue and red each way
 
 class TPicker {
 public:
@@ -87,6 +88,8 @@ void AddFlaws(TPicker& pick, TSynthScene& s, const TFlawMix& m) {
         const double slope = pick.Uniform(0.3, 1) * TwilightSpreadMax / std::max(s.Width, s.Height);
         s.SkyGradientX = slope * std::cos(angle);
         s.SkyGradientY = slope * std::sin(angle);
+        // Exposed for the planet: its centre short of the full scale over the bright sky.
+        s.Peak = std::min(s.Peak, TwilightExposure - s.SkyLevel);
     }
     if (m.Clipped) {
         s.Peak = pick.Uniform(1.3, ClippedPeakMax);
@@ -123,7 +126,7 @@ TAccuracyCase Sun(TPicker& pick, int i) {
     TAccuracyCase c{"Sun", BaseScene(pick, i, radius, radius), {}, 0, false, 0};
     c.Scene.Law = TLimbLaw::Linear;
     c.Scene.LimbCoefficient = pick.Uniform(0.45, 0.85); // red to blue
-    if (i % 4 == 3) { // a disk cut by the frame's edge
+    if (i % 4 == 3) {                                   // a disk cut by the frame's edge
         c.Scene.CenterX = radius * 0.8;
     }
     AddFlaws(pick, c.Scene, FlawsOf(i, true));

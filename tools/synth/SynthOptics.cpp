@@ -21,7 +21,8 @@ cv::Mat MoffatKernel(double sigma, double beta) {
     cv::Mat kernel(2 * r + 1, 2 * r + 1, CV_64F);
     for (int y = -r; y <= r; ++y) {
         for (int x = -r; x <= r; ++x) {
-            kernel.at<double>(y + r, x + r) = std::pow(1 + (x * x + y * y) / (alpha * alpha), -beta);
+            kernel.at<double>(y + r, x + r) =
+                std::pow(1 + (x * x + y * y) / (alpha * alpha), -beta);
         }
     }
     return kernel / cv::sum(kernel)[0];

@@ -181,7 +181,8 @@ private:
 } // namespace
 
 cv::Mat RenderSyntheticPlanet(const TSynthScene& scene) {
-    const std::vector<cv::Mat> lights = ChannelLights(scene, ObserveLight(scene, IntrinsicPicture(scene)));
+    const std::vector<cv::Mat> lights =
+        ChannelLights(scene, ObserveLight(scene, IntrinsicPicture(scene)));
     const int type = scene.Depth == 16 ? CV_16UC(scene.Channels) : CV_8UC(scene.Channels);
     const double fullScale = scene.Depth == 16 ? 65535.0 : 255.0;
     cv::Mat picture(scene.Height, scene.Width, type);

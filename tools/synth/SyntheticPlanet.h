@@ -34,12 +34,12 @@ struct TSynthScene {
     double Flattening = 0;       // apparent: polar radius = (1 - f) x equatorial
     double EquatorAngle_deg = 0; // from the x axis to the equator
     TLimbLaw Law = TLimbLaw::LunarLambert;
-    double LimbCoefficient = 0.6;   // u for Linear and Atmosphere, L for LunarLambert, k for Minnaert
-    double PhaseAngle_deg = 0;      // Sun-body-observer
-    double SunDirection_deg = 0;    // from the x axis to the bright limb
-    double BandContrast = 0;        // latitude bands, relative amplitude
-    bool Rings = false;             // Saturn's rings, in the equatorial plane
-    double RingTilt_deg = 0;        // B: ring opening towards the observer
+    double LimbCoefficient = 0.6; // u for Linear and Atmosphere, L for LunarLambert, k for Minnaert
+    double PhaseAngle_deg = 0;    // Sun-body-observer
+    double SunDirection_deg = 0;  // from the x axis to the bright limb
+    double BandContrast = 0;      // latitude bands, relative amplitude
+    bool Rings = false;           // Saturn's rings, in the equatorial plane
+    double RingTilt_deg = 0;      // B: ring opening towards the observer
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     std::vector<TSynthMoon> Moons;
     double BlurSigma = 1;  // Gaussian seeing, sigma in pixels
