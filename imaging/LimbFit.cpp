@@ -30,6 +30,9 @@ constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 constexpr double FloorError_px = 0.01;
+// Times the standard error of the mean profile's limb from its misfit: calibrated on renders
+// with the flaws of real nights so that the truth lies within 3 sigmas in at least 97 %.
+constexpr double MeanMisfitFactor = 5;
 constexpr double StrayShare = 0.25;   // of the coarse outline's radius
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
@@ -361,8 +364,11 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
             ? 0.0
             : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
+    // profile alike, which no scatter shows: the mean profile's misfit does.
+    const double misfit = MeanMisfitFactor * edge->OffsetError_px;
     return Result(fit, StatisticalVariance(modelEdges, fit, model, edge->Sigma_px), edge->Sigma_px,
-                  steepestSemiMajor, darkLimb);
+                  steepestSemiMajor, std::hypot(darkLimb, misfit));
 }
 
 } // namespace
