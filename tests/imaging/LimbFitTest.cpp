@@ -80,7 +80,7 @@ std::vector<TLimbCase> Cases() {
 
     // Clipped towards the Sun only: the sides show the rim's height.
     TLimbCase clipped = InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
-    clipped.Scene.Peak = 0.7; // its rim clipped; clipped inside too, it gives no result
+    clipped.Scene.Peak = 0.8; // its rim clipped; clipped further inside, it gives no result
     clipped.Scene.Seed = 2;   // a noise draw on which the clipped profiles misjudge L in the mean
     cases.push_back(clipped);
 
