@@ -33,7 +33,9 @@ constexpr double FloorError_px = 0.01;
 // Times the standard error of the mean profile's limb from its misfit: calibrated on renders
 // with the flaws of real nights so that the truth lies within 3 sigmas in at least 97 %.
 constexpr double MeanMisfitFactor = 5;
-constexpr double StrayShare = 0.25;   // of the coarse outline's radius
+constexpr double StrayShare = 0.25;    // of the coarse outline's radius
+constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points' rms scatter
+constexpr double StrayRmsMin_px = 0.5;
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
@@ -302,6 +304,13 @@ bool Plausible(const TEllipse& fitted, const TEllipse& start) {
     return std::abs(fitted.SemiMajor / start.SemiMajor - 1) < StrayShare;
 }
 
+// Limb points of a real limb scatter about the fitted outline by a fraction of the blur (at
+// most a third on the rendered sets); scattered by more than it, they trace something else,
+// such as a globe merged with nearly edge-on rings: no result rather than a guess.
+bool FollowsTheLimb(const TEllipseFit& fit, double sigma) {
+    return fit.Rms <= std::max(StrayRmsShare * sigma, StrayRmsMin_px);
+}
+
 // Rings nearly edge-on, or small against the blur, show no sides to fit: their narrow ends
 // alone cannot be told from the blur. Their semi-minor axis must exceed the profiled reach.
 bool RingsResolved(const TLimbModel& model, const TEllipse& rings, double reach) {
@@ -355,6 +364,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach, bare);
     if (!FitPoints(modelEdges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        !FollowsTheLimb(fit, edge->Sigma_px) ||
         (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
         return std::nullopt;
     }

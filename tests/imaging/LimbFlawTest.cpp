@@ -145,6 +145,45 @@ TEST(LimbFlaw, ThinCrescentMeasuredWhileWiderThanTheProfilesReach) {
     EXPECT_FALSE(FitLimb(RenderSyntheticPlanet(crescent.Scene), crescent.Model).has_value());
 }
 
+// Saturn's globe beside rings 2 degrees open, its colours dispersed: the limb points once
+// followed the globe merged with the rings, 25 % too large.
+TEST(LimbFlaw, SaturnGlobeBesideEdgeOnRingsIsMeasuredOrGivesNoResult) {
+    TSynthScene s = Scene(24.791, 1.409, 8, 3);
+    s.Width = 163;
+    s.Height = 161;
+    s.CenterX = 90.506;
+    s.CenterY = 76.034;
+    s.Law = TLimbLaw::Atmosphere;
+    s.LimbCoefficient = 0.503;
+    s.Flattening = 0.09783;
+    s.EquatorAngle_deg = -45.505;
+    s.PhaseAngle_deg = 3.087;
+    s.SunDirection_deg = 108.305;
+    s.BandContrast = 0.08;
+    s.Rings = true;
+    s.RingTilt_deg = 2;
+    s.DispersionShift_px = 0.446;
+    s.DispersionAngle_deg = -133.493;
+    s.Peak = 0.573;
+    s.SkyLevel = 0.0062;
+    s.SkyGradientX = -5.4e-6;
+    s.SkyGradientY = -2.2e-5;
+    s.ReadNoise = 0.005;
+    s.ShotNoise = 0.0038;
+    s.Seed = 3802046013u;
+    TLimbModel model;
+    model.AxisRatio = 0.90217;
+    model.PhaseAngle_deg = s.PhaseAngle_deg;
+    model.RingOuterRatio = 2.2694;
+    model.RingInnerRatio = 1.2388;
+    model.RingAxisRatio = 0.0349;
+    const auto fit = FitLimb(RenderSyntheticPlanet(s), model);
+    if (fit) {
+        const double truth = TrueDiameter(s, false);
+        EXPECT_NEAR(fit->Diameter_px, truth, CoverageSigmas * fit->DiameterError_px);
+    }
+}
+
 // Clouds clipped at their limb: Jupiter exposed to show its moons, a Venus crescent whose
 // bright rim reaches the full scale. No result rather than a limb moved by percents.
 TEST(LimbFlaw, CloudsClippedAtTheLimbGiveNoResult) {

@@ -3,7 +3,8 @@
 //   orvalis-accuracy --verbose    one line per picture before the table
 //   orvalis-accuracy --case N     one picture, written to orvalis-case.png
 //   orvalis-accuracy --no-timing  the table only
-//   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the above)
+//   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the
+//   above)
 #include "imaging/DiskDetector.h"
 #include "imaging/LimbFit.h"
 #include "imaging/PictureDecoding.h"
@@ -150,9 +151,9 @@ void PrintTiming() {
     TLimbModel bare;
     bare.BareSurface = true;
     bare.PhaseAngle_deg = mars.PhaseAngle_deg;
-    for (const auto& [name, scene, model] :
-         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}}, {"Mars at phase 40, 3600 px", mars, bare},
-          {"Jupiter, 300 px", jupiter, flattened}}) {
+    for (const auto& [name, scene, model] : {std::tuple{"Sun, 3600 px", sun, TLimbModel{}},
+                                             {"Mars at phase 40, 3600 px", mars, bare},
+                                             {"Jupiter, 300 px", jupiter, flattened}}) {
         const cv::Mat picture = RenderSyntheticPlanet(scene);
         double best = INFINITY;
         for (int run = 0; run < TimingRuns; ++run) {
