@@ -16,6 +16,7 @@
 // cross the rings, lie on the dark side of a globe in phase (for Saturn's globe, unless the
 // whole limb gives the smaller standard error) or (as outliers) cross a moon are dropped.
 // nullopt when no body is found, too few limb points remain, the fit strays more than a
-// quarter from the coarse outline's size, or (for the rings) their semi-minor axis is within
-// the blur's reach or fewer than 16 points remain on their sides.
+// quarter from the coarse outline's size, its limb points scatter by more than the blur, the
+// limb is clipped at the full scale (a bare surface: overexposed), or (for the rings) their
+// semi-minor axis is within the blur's reach or fewer than 16 points remain on their sides.
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model);
