@@ -28,7 +28,7 @@ QByteArray ByteArray(const Bytes& bytes) {
 // of the unset points; the grey-filled truncated JPEG opens.
 TEST_F(PictureTest, HostilePicturesEndAsTheOpeningsRulesSay) {
     TMainForm& f = OpenWindow(true);
-    const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30));
+    const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200));
     for (const THostileFile& c : HostilePictureFiles()) {
         SCOPED_TRACE(c.Name);
         OpenPicture(good);

@@ -176,6 +176,8 @@ TEST(LumaSampler, ClippedWhereAPixelReadIsAtFullScale) {
         {"16-bit colour, blue only", CV_16UC3, 65535, 0, true},
         {"16-bit grey one short of full", CV_16UC1, 65534, 0, false},
         {"float at 1", CV_32FC1, 1, 0, false},
+        {"8-bit colour, opaque alpha only", CV_8UC4, 255, 3, false},
+        {"16-bit grey, opaque alpha only", CV_16UC2, 65535, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
