@@ -31,9 +31,16 @@ constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 constexpr double FloorError_px = 0.01;
-constexpr double StrayShare = 0.25;   // of the coarse outline's radius
+// Times the standard error of the mean profile's limb from its misfit: calibrated on renders
+// with the flaws of real nights so that the truth lies within 3 sigmas in at least 97 %.
+constexpr double MeanMisfitFactor = 5;
+constexpr double StrayShare = 0.25;    // of the coarse outline's radius
+constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points' rms scatter
+constexpr double StrayRmsMin_px = 1.0;
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
+constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
+constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -198,6 +205,41 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reac
     return limb;
 }
 
+// A limb clipped within two sigmas of its steepest fall (in most profiles) leaves too little
+// of its blurred edge: read as a level the clipped plateau moves the limb by percents, and read
+// as a lower bound the blur's outer tail (Moffat wings, haze) cannot tell the limb's height and
+// place apart. No result then, rather than an error. A bare surface's bright rim, clipped
+// only at the limb, is modelled (its shape is known); clipped inside as well, the disk was
+// overexposed. The depths are taken from the steepest fall, not from the model's limb.
+bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
+    std::vector<double> depths, insideShares;
+    const double limb = ClippedLimbDepth * sigma;
+    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+        double depth = INFINITY;
+        int inside = 0, clippedInside = 0;
+        for (std::size_t i = 0; i < across.Clipped[k].size(); ++i) {
+            const double x = across.Rays[k].Start + double(i) * SampleStep_px;
+            if (across.Clipped[k][i]) {
+                depth = std::min(depth, -x);
+            }
+            if (x < -limb) {
+                ++inside;
+                clippedInside += across.Clipped[k][i];
+            }
+        }
+        depths.push_back(depth);
+        insideShares.push_back(inside > 0 ? double(clippedInside) / inside : 0.0);
+    }
+    if (depths.empty()) {
+        return false;
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return median(depths) < limb && (!bare || median(insideShares) > OverexposedShare);
+}
+
 // How far in the limb model is fitted. On a small disk the near-limb shape of the general
 // model holds over a part of the radius only. A bare surface's parts hold all the way in, and
 // reach as far for its rim to be told from its lit part where the rim is clipped; but short
@@ -263,6 +305,13 @@ bool Plausible(const TEllipse& fitted, const TEllipse& start) {
     return std::abs(fitted.SemiMajor / start.SemiMajor - 1) < StrayShare;
 }
 
+// Limb points of a real limb scatter about the fitted outline by a fraction of the blur (at
+// most a third on the rendered sets); scattered by more than it, they trace something else,
+// such as a globe merged with nearly edge-on rings: no result rather than a guess.
+bool FollowsTheLimb(const TEllipseFit& fit, double sigma) {
+    return fit.Rms <= std::max(StrayRmsShare * sigma, StrayRmsMin_px);
+}
+
 // Rings nearly edge-on, or small against the blur, show no sides to fit: their narrow ends
 // alone cannot be told from the blur. Their semi-minor axis must exceed the profiled reach.
 bool RingsResolved(const TLimbModel& model, const TEllipse& rings, double reach) {
@@ -312,8 +361,10 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
     const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
-    if (!edge || !Plausible(fit.Ellipse, start)) {
-        why = edge ? TLimbNoFit::Implausible : TLimbNoFit::NoLimbProfile;
+    if (!edge || !Plausible(fit.Ellipse, start) || LimbClipped(across, edge->Sigma_px, bare)) {
+        why = !edge                           ? TLimbNoFit::NoLimbProfile
+              : !Plausible(fit.Ellipse, start) ? TLimbNoFit::Implausible
+                                               : TLimbNoFit::Clipped;
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;
@@ -328,14 +379,21 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
+    if (!FollowsTheLimb(fit, edge->Sigma_px)) {
+        why = TLimbNoFit::Scattered;
+        return std::nullopt;
+    }
     // The light fading towards the terminator pulls a dark limb left in the fit in by up to
     // about the terminator's depth, a (1 - cos i): that much as a doubt.
     const double darkLimb =
         part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
             ? 0.0
             : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
+    // profile alike, which no scatter shows: the mean profile's misfit does.
+    const double misfit = MeanMisfitFactor * edge->OffsetError_px;
     return Result(fit, StatisticalVariance(modelEdges, fit, model, edge->Sigma_px), edge->Sigma_px,
-                  steepestSemiMajor, darkLimb);
+                  steepestSemiMajor, std::hypot(darkLimb, misfit));
 }
 
 // The fit of FitLimb, the reason of a nullopt in `why`.

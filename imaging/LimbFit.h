@@ -13,9 +13,10 @@
 // Returned: the fitted limb in pixels of the picture (diameter, its standard error, centre,
 //   angle in degrees clockwise on the screen, residual and blur in pixels); nullopt when no
 //   body is found, too few limb points remain, the fit strays more than a quarter from the
-//   coarse outline's size, (for the rings) their semi-minor axis is within the blur's
-//   reach or fewer than 16 points remain on their sides, or the limb found is not closed
-//   and clear of the noise (LimbReportable).
+//   coarse outline's size, its limb points scatter by more than the blur, the limb is
+//   clipped at the full scale (a bare surface: overexposed), (for the rings) their
+//   semi-minor axis is within the blur's reach or fewer than 16 points remain on their
+//   sides, or the limb found is not closed and clear of the noise (LimbReportable).
 // Notes: a coarse outline (a threshold a quarter up from the sky) seeds rays; the steepest
 //   falls along them, then along the normals of a first fit, give a robust ellipse of the
 //   given axis ratio. On each normal a limb model (a step with a square-root and a linear

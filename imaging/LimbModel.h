@@ -35,6 +35,8 @@ enum class TLimbNoFit {
     Implausible,     // the fit strays more than a quarter from the coarse outline's size
     RingsUnresolved, // the rings' semi-minor axis is within the blur's reach
     NotClear,        // the limb found is not closed and clear of the noise
+    Clipped,         // the limb is clipped at the picture's full scale
+    Scattered,       // the limb points scatter by more than the blur
 };
 
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.

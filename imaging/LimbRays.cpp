@@ -20,9 +20,10 @@ template <typename Sample> double LumaAt(const cv::Mat& picture, int channels, i
     return LumaBlue * double(p[0]) + LumaGreen * double(p[1]) + LumaRed * double(p[2]);
 }
 
+// Alpha (a 2nd or 4th channel) is no light: an opaque pixel is not clipped.
 template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int x, int y) {
     const Sample* p = picture.ptr<Sample>(y) + static_cast<std::ptrdiff_t>(x) * channels;
-    return std::any_of(p, p + channels,
+    return std::any_of(p, p + (channels < 3 ? 1 : 3),
                        [](Sample v) { return v == std::numeric_limits<Sample>::max(); });
 }
 

@@ -28,7 +28,7 @@ QByteArray ByteArray(const Bytes& bytes) {
 // shows it afresh, with the overlays of the unset points; float and GIF pictures open.
 TEST_F(PictureTest, HostilePicturesEndAsTheOpeningsRulesSay) {
     TMainForm& f = OpenWindow(true);
-    const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30));
+    const QString good = WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200));
     for (const THostileFile& c : HostilePictureFiles()) {
         SCOPED_TRACE(c.Name);
         OpenPicture(good);

@@ -88,9 +88,9 @@ void TPictureState::ExpectUnchanged(const TMainForm& f) const {
     EXPECT_EQ(f.PreciseLabel->isVisible(), PreciseShown);
 }
 
-cv::Mat DiskPicture(int width, int height, QPoint centre, int radius) {
+cv::Mat DiskPicture(int width, int height, QPoint centre, int radius, int grey) {
     cv::Mat picture = cv::Mat::zeros(height, width, CV_8UC3);
-    cv::circle(picture, {centre.x(), centre.y()}, radius, cv::Scalar::all(255), cv::FILLED);
+    cv::circle(picture, {centre.x(), centre.y()}, radius, cv::Scalar::all(grey), cv::FILLED);
     return picture;
 }
 

@@ -47,8 +47,9 @@ struct TPictureState {
     void ExpectUnchanged(const TMainForm& f) const;
 };
 
-// A black 8-bit BGR picture with a white disk.
-cv::Mat DiskPicture(int width, int height, QPoint centre, int radius);
+// A black 8-bit BGR picture with a disk, white unless `grey` is given (short of the full
+// scale, its limb gives a precise result: clipped at the limb it gives none).
+cv::Mat DiskPicture(int width, int height, QPoint centre, int radius, int grey = 255);
 
 // The composite focal length text for two points, computed here from the definition:
 // 206265 x length x pixel size (mm) / apparent diameter, rounded; focal ratio over the

@@ -79,14 +79,15 @@ std::vector<TLimbCase> Cases() {
     cases.push_back(whole);
 
     // Clipped towards the Sun only: the sides show the rim's height.
-    TLimbCase clipped =
-        InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
-    clipped.Scene.Peak = 0.85;
-    clipped.Scene.Seed = 2; // a noise draw on which the clipped profiles misjudge L in the mean
+    TLimbCase clipped = InPhase("MarsGibbousClippedTowardsTheSun", Scene(45, 2.0, 8, 3), 40, 140);
+    clipped.Scene.Peak = 0.8; // its rim clipped; clipped further inside, it gives no result
+    clipped.Scene.Seed = 2;   // a noise draw on which the clipped profiles misjudge L in the mean
     cases.push_back(clipped);
 
+    // Short of the full scale: clipped at its limb, clouds give no result (LimbFlaw).
     TLimbCase venus = InPhase("VenusCrescent", Scene(45, 1.2, 8, 3), 115, -60, false);
     venus.Scene.LimbCoefficient = 0.7;
+    venus.Scene.Peak = 0.4;
     cases.push_back(venus);
 
     TLimbCase jupiter{"JupiterFlattenedBandsMoon", Scene(40, 1.8, 8, 3), {}};
@@ -175,6 +176,8 @@ TEST(LumaSampler, ClippedWhereAPixelReadIsAtFullScale) {
         {"16-bit colour, blue only", CV_16UC3, 65535, 0, true},
         {"16-bit grey one short of full", CV_16UC1, 65534, 0, false},
         {"float at 1", CV_32FC1, 1, 0, false},
+        {"8-bit colour, opaque alpha only", CV_8UC4, 255, 3, false},
+        {"16-bit grey, opaque alpha only", CV_16UC2, 65535, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

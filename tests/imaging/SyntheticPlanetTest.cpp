@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,36 @@ TEST(SyntheticPlanet, SameSceneSamePixels) {
     s.Seed = 2;
     EXPECT_GT(cv::norm(a, RenderSyntheticPlanet(s), cv::NORM_INF), 0);
     EXPECT_EQ(a.type(), CV_8UC3);
+}
+
+// Seeing and haze move light without losing it; dispersion moves blue and red apart along
+// its angle by twice its shift.
+TEST(SyntheticPlanet, FlawsMoveLightWithoutLosingIt) {
+    TSynthScene s;
+    s.Width = s.Height = 160;
+    s.CenterX = s.CenterY = 80;
+    s.EquatorialRadius = 30;
+    s.LimbCoefficient = 1;
+    s.Peak = 0.5;
+    s.SkyLevel = s.ReadNoise = s.ShotNoise = 0;
+    s.Depth = 16;
+    const double gaussian = cv::sum(RenderSyntheticPlanet(s))[0];
+    TSynthScene moffat = s;
+    moffat.MoffatBeta = 2.5;
+    moffat.BlurSigma = 2;
+    moffat.GlowShare = 0.1;
+    moffat.GlowSigma = 8;
+    EXPECT_NEAR(cv::sum(RenderSyntheticPlanet(moffat))[0], gaussian, 0.002 * gaussian);
+
+    TSynthScene dispersed = s;
+    dispersed.Channels = 3;
+    dispersed.DispersionShift_px = 1.5;
+    dispersed.DispersionAngle_deg = 0;
+    std::vector<cv::Mat> channels;
+    cv::split(RenderSyntheticPlanet(dispersed), channels);
+    const cv::Moments blue = cv::moments(channels[0]), red = cv::moments(channels[2]);
+    EXPECT_NEAR(red.m10 / red.m00 - blue.m10 / blue.m00, 3.0, 0.02);
+    EXPECT_NEAR(red.m01 / red.m00 - blue.m01 / blue.m00, 0.0, 0.02);
 }
 
 } // namespace

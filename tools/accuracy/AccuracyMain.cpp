@@ -145,6 +145,7 @@ void PrintTiming() {
     TSynthScene mars = sun;
     mars.Law = TLimbLaw::LunarLambert;
     mars.PhaseAngle_deg = 40;
+    mars.Peak = 0.5; // its rim short of the full scale: clipped, it gives no result
     TLimbModel bare;
     bare.BareSurface = true;
     bare.PhaseAngle_deg = mars.PhaseAngle_deg;

@@ -1,5 +1,6 @@
 #include "tools/accuracy/AccuracyScenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -16,6 +17,14 @@ constexpr double SaturnRingInner = 1.2388;
 // The readout's ring diameter uses 140 390 km for the ring's outer radius.
 constexpr double ReadoutRingOverVisible = 140390.0 / 136775.0;
 constexpr double JupiterFlattening = 0.06488;
+
+// The flaws of real nights, each in a share of the pictures of every category.
+constexpr double TwilightSkyMax = 0.35;    // of the full scale, a daylight or twilight sky
+constexpr double TwilightSpreadMax = 0.15; // of the full scale, across the frame
+constexpr double TwilightExposure = 0.85;  // of the full scale, sky and disk centre together
+constexpr double ClippedPeakMax = 3;       // exposed this many times over the full scale
+constexpr double GlowShareMax = 0.15;      // of the light, scattered by haze
+constexpr double DispersionMax_px = 1.2;   // blue and red each way
 
 class TPicker {
 public:
@@ -51,26 +60,97 @@ TSynthScene BaseScene(TPicker& pick, int index, double radius, double reach) {
     return s;
 }
 
+// Which flaws a picture carries, by its index in the category, so that each set spreads them
+// alike; their strengths drawn.
+struct TFlawMix {
+    bool Moffat = false, Twilight = false, Clipped = false, Haze = false, Sharpened = false,
+         Dispersed = false;
+};
+
+TFlawMix FlawsOf(int index, bool sun) {
+    TFlawMix m;
+    m.Moffat = index % 2 == 1;
+    m.Clipped = !sun && index % 4 == 1;
+    m.Haze = index % 4 == 3;
+    m.Twilight = index % 3 == 0;
+    m.Sharpened = !sun && index % 3 == 2;
+    m.Dispersed = !sun && index % 4 == 0 && index % 3 != 0; // colour pictures only
+    return m;
+}
+
+void AddFlaws(TPicker& pick, TSynthScene& s, const TFlawMix& m) {
+    if (m.Moffat) {
+        s.MoffatBeta = pick.Uniform(2.5, 4.5);
+    }
+    if (m.Twilight) {
+        s.SkyLevel = pick.Uniform(0.05, TwilightSkyMax);
+        const double angle = pick.Uniform(0, 2 * std::numbers::pi);
+        const double slope = pick.Uniform(0.3, 1) * TwilightSpreadMax / std::max(s.Width, s.Height);
+        s.SkyGradientX = slope * std::cos(angle);
+        s.SkyGradientY = slope * std::sin(angle);
+        // Exposed for the planet: its centre short of the full scale over the bright sky.
+        s.Peak = std::min(s.Peak, TwilightExposure - s.SkyLevel);
+    }
+    if (m.Clipped) {
+        s.Peak = pick.Uniform(1.3, ClippedPeakMax);
+    }
+    if (m.Haze) {
+        s.GlowShare = pick.Uniform(0.03, GlowShareMax);
+        s.GlowSigma = pick.Uniform(0.1, 0.5) * s.EquatorialRadius;
+    }
+    if (m.Sharpened) {
+        s.SharpenAmount = pick.Uniform(0.3, 1.0);
+        s.SharpenSigma = pick.Uniform(1, 2) * std::max(s.BlurSigma, 1.0);
+    }
+    if (m.Dispersed) {
+        s.DispersionShift_px = pick.Uniform(0.3, DispersionMax_px);
+        s.DispersionAngle_deg = pick.Uniform(-180, 180);
+    }
+}
+
+// The limb law of a body varies with wavelength, dust and phase: half the pictures take
+// Minnaert's law with k drawn in [kLow, kHigh], the others the category's own law with its
+// coefficient drawn in [low, high].
+void DrawLimbLaw(TPicker& pick, TSynthScene& s, int index, double low, double high, double kLow,
+                 double kHigh) {
+    if (index % 2 == 0) {
+        s.LimbCoefficient = pick.Uniform(low, high);
+    } else {
+        s.Law = TLimbLaw::Minnaert;
+        s.LimbCoefficient = pick.Uniform(kLow, kHigh);
+    }
+}
+
 TAccuracyCase Sun(TPicker& pick, int i) {
     const double radius = pick.Uniform(60, 420);
     TAccuracyCase c{"Sun", BaseScene(pick, i, radius, radius), {}, 0, false, 0};
     c.Scene.Law = TLimbLaw::Linear;
-    c.Scene.LimbCoefficient = 0.6;
-    if (i % 4 == 3) { // a disk cut by the frame's edge
+    c.Scene.LimbCoefficient = pick.Uniform(0.45, 0.85); // red to blue
+    if (i % 4 == 3) {                                   // a disk cut by the frame's edge
         c.Scene.CenterX = radius * 0.8;
     }
+    AddFlaws(pick, c.Scene, FlawsOf(i, true));
     c.Diameter_arcsec = pick.Uniform(1887, 1952);
     return c;
 }
 
-TAccuracyCase InnerPlanet(TPicker& pick, int i, const char* name, int target, double lambert,
-                          double maxPhase, bool bare) {
+// A rocky or cloudy inner planet: lunar-Lambert L in [lambertLow, lambertHigh] or Minnaert.
+struct TInnerPlanet {
+    const char* Name;
+    int Target;
+    double LambertLow, LambertHigh, MinnaertLow, MinnaertHigh;
+    double MaxPhase_deg;
+    bool Bare;
+};
+
+TAccuracyCase InnerPlanet(TPicker& pick, int i, const TInnerPlanet& p) {
     const double radius = pick.Uniform(15, 90);
-    TAccuracyCase c{name, BaseScene(pick, i, radius, radius), {}, target, false, 0};
-    c.Scene.LimbCoefficient = lambert;
-    c.Scene.PhaseAngle_deg = pick.Uniform(0, maxPhase);
+    TAccuracyCase c{p.Name, BaseScene(pick, i, radius, radius), {}, p.Target, false, 0};
+    DrawLimbLaw(pick, c.Scene, i, p.LambertLow, p.LambertHigh, p.MinnaertLow, p.MinnaertHigh);
+    c.Scene.PhaseAngle_deg = pick.Uniform(0, p.MaxPhase_deg);
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
-    c.Model.BareSurface = bare;
+    c.Model.BareSurface = p.Bare;
+    AddFlaws(pick, c.Scene, FlawsOf(i, false));
     c.Diameter_arcsec = pick.Uniform(4, 60);
     return c;
 }
@@ -79,7 +159,7 @@ TAccuracyCase Jupiter(TPicker& pick, int i) {
     const double radius = pick.Uniform(15, 160);
     TAccuracyCase c{"Jupiter", BaseScene(pick, i, radius, radius * 1.3), {}, 4, false, 0};
     c.Scene.Law = TLimbLaw::Atmosphere;
-    c.Scene.LimbCoefficient = 0.5;
+    DrawLimbLaw(pick, c.Scene, i, 0.3, 0.7, 0.75, 1.05);
     c.Scene.Flattening = JupiterFlattening;
     c.Scene.BandContrast = 0.15;
     c.Scene.PhaseAngle_deg = pick.Uniform(0, 11.5);
@@ -95,6 +175,7 @@ TAccuracyCase Jupiter(TPicker& pick, int i) {
     }
     c.Model.AxisRatio = 1 - JupiterFlattening;
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
+    AddFlaws(pick, c.Scene, FlawsOf(i, false));
     c.Diameter_arcsec = pick.Uniform(30, 50);
     return c;
 }
@@ -111,7 +192,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
     const double sinB = std::sin(tilt * DegreesToRadians);
     const double q = std::hypot((1 - SaturnFlattening) * std::cos(tilt * DegreesToRadians), sinB);
     c.Scene.Law = TLimbLaw::Atmosphere;
-    c.Scene.LimbCoefficient = 0.5;
+    DrawLimbLaw(pick, c.Scene, i, 0.3, 0.7, 0.75, 1.05);
     c.Scene.Flattening = 1 - q;
     c.Scene.BandContrast = 0.08;
     c.Scene.Rings = true;
@@ -129,6 +210,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
         c.Model.RingInnerRatio = SaturnRingInner;
         c.Model.RingAxisRatio = sinB;
     }
+    AddFlaws(pick, c.Scene, FlawsOf(i, false));
     const double globe_arcsec = pick.Uniform(15, 20.5);
     c.Diameter_arcsec =
         rings ? globe_arcsec * SaturnRingOuter * ReadoutRingOverVisible : globe_arcsec;
@@ -144,13 +226,13 @@ std::vector<TAccuracyCase> AccuracyCases(unsigned seed) {
         cases.push_back(Sun(pick, i));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mercury", 1, 0.9, 135, true));
+        cases.push_back(InnerPlanet(pick, i, {"Mercury", 1, 0.6, 1.0, 0.5, 1.0, 135, true}));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Venus", 2, 0.7, 150, false));
+        cases.push_back(InnerPlanet(pick, i, {"Venus", 2, 0.5, 0.9, 0.55, 0.9, 150, false}));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, "Mars", 3, 0.6, 47, true));
+        cases.push_back(InnerPlanet(pick, i, {"Mars", 3, 0.5, 0.95, 0.5, 1.0, 47, true}));
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
         cases.push_back(Jupiter(pick, i));

@@ -1,5 +1,7 @@
 #include "tools/synth/SyntheticPlanet.h"
 
+#include "tools/synth/SynthOptics.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 constexpr int EdgeSubsamples = 8;   // per pixel side where the picture changes
 constexpr double EdgeChange = 0.01; // brightness step within a pixel that calls for them
 constexpr double BandsPerHemisphere = 3;
+// Minnaert's law grows without bound at a limb lit obliquely (k < 1): a real rim stays finite.
+constexpr double MinnaertRimCap = 2;
 
 // Saturn's main rings, radii in equatorial radii of the globe (C ring inner edge 74 658 km,
 // B ring 92 000 km, Cassini division 117 580 km, A ring 122 170 km, globe 60 268 km), with a
@@ -58,6 +62,11 @@ double GlobeShade(const TSynthScene& s, const TSceneFrame& f, double u, double v
         return 0;
     }
     const double L = s.LimbCoefficient;
+    if (s.Law == TLimbLaw::Minnaert) {
+        const double minnaert = std::pow(mu0, L) * std::pow(std::max(mu, 1e-9), L - 1);
+        return std::min(minnaert, MinnaertRimCap) *
+               (1.0 + s.BandContrast * std::cos(BandsPerHemisphere * std::numbers::pi * v));
+    }
     // Lunar-Lambert: L = 1 is the uniform Lommel-Seeliger disk, L = 0 the Lambert sphere.
     // An atmosphere has no Lommel-Seeliger rim at the limb: its limb darkening as at full
     // phase, faded by the lit share mu0 / mu where the Sun is lower than the observer.
@@ -172,11 +181,8 @@ private:
 } // namespace
 
 cv::Mat RenderSyntheticPlanet(const TSynthScene& scene) {
-    cv::Mat light = IntrinsicPicture(scene);
-    if (scene.BlurSigma > 0) {
-        cv::GaussianBlur(light, light, cv::Size(0, 0), scene.BlurSigma, scene.BlurSigma,
-                         cv::BORDER_REPLICATE);
-    }
+    const std::vector<cv::Mat> lights =
+        ChannelLights(scene, ObserveLight(scene, IntrinsicPicture(scene)));
     const int type = scene.Depth == 16 ? CV_16UC(scene.Channels) : CV_8UC(scene.Channels);
     const double fullScale = scene.Depth == 16 ? 65535.0 : 255.0;
     cv::Mat picture(scene.Height, scene.Width, type);
@@ -187,6 +193,7 @@ cv::Mat RenderSyntheticPlanet(const TSynthScene& scene) {
                                scene.SkyGradientY * (y - scene.Height / 2.0);
             for (int c = 0; c < scene.Channels; ++c) {
                 const double tint = scene.Channels == 3 ? ChannelTint[c] : 1.0;
+                const cv::Mat& light = lights[std::min<std::size_t>(c, lights.size() - 1)];
                 const double v = std::max(0.0, (light.at<double>(y, x) + sky) * tint);
                 const double sigma = std::hypot(scene.ReadNoise, scene.ShotNoise * std::sqrt(v));
                 const double q =

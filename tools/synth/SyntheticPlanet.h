@@ -13,6 +13,7 @@ enum class TLimbLaw {
     Linear,       // I = 1 - u (1 - mu): the Sun, always full
     LunarLambert, // I = (1 - L) mu0 + 2 L mu0 / (mu0 + mu): rocky planets lit from PhaseAngle
     Atmosphere,   // I = (1 - u (1 - mu)) min(1, mu0 / mu): gas giants, dim towards the terminator
+    Minnaert,     // I = mu0^k mu^(k - 1): any body, k from 0.5 (flat) to 1 (Lambert) and beyond
 };
 
 struct TSynthMoon {
@@ -33,16 +34,28 @@ struct TSynthScene {
     double Flattening = 0;       // apparent: polar radius = (1 - f) x equatorial
     double EquatorAngle_deg = 0; // from the x axis to the equator
     TLimbLaw Law = TLimbLaw::LunarLambert;
-    double LimbCoefficient = 0.6;   // u for Linear and Atmosphere, L for LunarLambert
-    double PhaseAngle_deg = 0;      // Sun-body-observer
-    double SunDirection_deg = 0;    // from the x axis to the bright limb
-    double BandContrast = 0;        // latitude bands, relative amplitude
-    bool Rings = false;             // Saturn's rings, in the equatorial plane
-    double RingTilt_deg = 0;        // B: ring opening towards the observer
+    double LimbCoefficient = 0.6; // u for Linear and Atmosphere, L for LunarLambert, k for Minnaert
+    double PhaseAngle_deg = 0;    // Sun-body-observer
+    double SunDirection_deg = 0;  // from the x axis to the bright limb
+    double BandContrast = 0;      // latitude bands, relative amplitude
+    bool Rings = false;           // Saturn's rings, in the equatorial plane
+    double RingTilt_deg = 0;      // B: ring opening towards the observer
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     std::vector<TSynthMoon> Moons;
-    double BlurSigma = 1; // Gaussian seeing, sigma in pixels
-    double Peak = 0.8;    // disk centre at full phase
+    double BlurSigma = 1;  // Gaussian seeing, sigma in pixels
+    double MoffatBeta = 0; // seeing of the Moffat kind of the same FWHM (beta 2.5 to 5); 0: none
+    // A haze scatters this share of the body's light into a Gaussian glow of this sigma.
+    double GlowShare = 0;
+    double GlowSigma = 0;
+    // A sharpened stack: light + amount (light - light blurred by sigma), its bright rim and
+    // dark moat at the limb.
+    double SharpenAmount = 0;
+    double SharpenSigma = 0;
+    // Atmospheric dispersion in colour: blue and red shifted this far either way along the
+    // angle from the x axis (green stays).
+    double DispersionShift_px = 0;
+    double DispersionAngle_deg = 90;
+    double Peak = 0.8; // disk centre at full phase; above 1 the disk is clipped at full scale
     double SkyLevel = 0.02;
     double SkyGradientX = 0; // per pixel
     double SkyGradientY = 0;

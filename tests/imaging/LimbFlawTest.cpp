@@ -1,0 +1,206 @@
+#include "imaging/LimbFit.h"
+#include "tools/synth/SyntheticPlanet.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The flaws of real nights, one per picture: the limb law a body shows that night, clipping,
+// a twilight sky, haze, sharpening, dispersion, Moffat seeing. Each must leave the fit within
+// the precise method's goal for its largest error and the truth within 3 reported sigmas.
+struct TFlawCase {
+    std::string Name;
+    TSynthScene Scene;
+    TLimbModel Model;
+};
+
+void PrintTo(const TFlawCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+constexpr double GoalMaxError = 0.005;
+constexpr double CoverageSigmas = 3;
+constexpr double ThinCrescentMaxError = 0.01;
+constexpr double JupiterFlattening = 0.0649;
+
+TSynthScene Scene(double radius, double blur, int depth, int channels) {
+    TSynthScene s;
+    s.Width = int(2.6 * radius + 46);
+    s.Height = int(2.6 * radius + 40);
+    s.CenterX = s.Width / 2.0 + 0.29;
+    s.CenterY = s.Height / 2.0 - 0.41;
+    s.EquatorialRadius = radius;
+    s.BlurSigma = blur;
+    s.Depth = depth;
+    s.Channels = channels;
+    return s;
+}
+
+TFlawCase Jupiter(std::string name, double radius, double blur, int depth) {
+    TFlawCase c{std::move(name), Scene(radius, blur, depth, 3), {}};
+    c.Scene.Law = TLimbLaw::Atmosphere;
+    c.Scene.LimbCoefficient = 0.5;
+    c.Scene.Flattening = JupiterFlattening;
+    c.Scene.EquatorAngle_deg = c.Scene.SunDirection_deg = -20;
+    c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = 6;
+    c.Scene.BandContrast = 0.1;
+    c.Model.AxisRatio = 1 - JupiterFlattening;
+    return c;
+}
+
+TFlawCase Rocky(std::string name, double radius, double blur, double phase_deg, bool bare) {
+    TFlawCase c{std::move(name), Scene(radius, blur, 16, 3), {}};
+    c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = phase_deg;
+    c.Scene.SunDirection_deg = 35;
+    c.Scene.Peak = 0.5;
+    c.Model.BareSurface = bare;
+    return c;
+}
+
+std::vector<TFlawCase> Cases() {
+    std::vector<TFlawCase> cases;
+    // Mars darkens towards its limb as Lambert's law does in the red, hardly at all in the blue.
+    for (const auto& [name, k] :
+         {std::pair{"MarsMinnaertLambert", 1.0}, {"MarsMinnaertFlat", 0.55}}) {
+        TFlawCase mars = Rocky(name, 45, 1.6, 25, true);
+        mars.Scene.Law = TLimbLaw::Minnaert;
+        mars.Scene.LimbCoefficient = k;
+        cases.push_back(mars);
+    }
+    TFlawCase deep = Jupiter("JupiterMinnaertDeepDarkening", 70, 2.0, 16);
+    deep.Scene.Law = TLimbLaw::Minnaert;
+    deep.Scene.LimbCoefficient = 1.05;
+    cases.push_back(deep);
+
+    // Mercury low in a twilight sky that brightens across the frame.
+    TFlawCase twilight = Rocky("MercuryTwilightSky", 40, 1.5, 70, true);
+    twilight.Scene.SkyLevel = 0.3;
+    twilight.Scene.SkyGradientX = 0.15 / twilight.Scene.Width;
+    twilight.Scene.SkyGradientY = -0.05 / twilight.Scene.Height;
+    cases.push_back(twilight);
+
+    // Haze scattering a share of the light into a glow around the disk.
+    TFlawCase haze = Rocky("MarsInHaze", 50, 1.5, 20, true);
+    haze.Scene.GlowShare = 0.12;
+    haze.Scene.GlowSigma = 15;
+    cases.push_back(haze);
+
+    // A sharpened stack: a bright rim and a dark moat at the limb.
+    TFlawCase sharpened = Jupiter("JupiterSharpenedStack", 55, 1.8, 16);
+    sharpened.Scene.SharpenAmount = 0.8;
+    sharpened.Scene.SharpenSigma = 3.5;
+    cases.push_back(sharpened);
+
+    // Blue and red a pixel either way of green, and seeing with the Moffat profile's wings.
+    TFlawCase dispersed = Jupiter("JupiterDispersedColour", 50, 1.2, 8);
+    dispersed.Scene.DispersionShift_px = 1.0;
+    dispersed.Scene.DispersionAngle_deg = 70;
+    cases.push_back(dispersed);
+    TFlawCase moffat{"SunMoffatSeeing", Scene(90, 2.0, 16, 1), {}};
+    moffat.Scene.Law = TLimbLaw::Linear;
+    moffat.Scene.MoffatBeta = 2.5;
+    cases.push_back(moffat);
+    return cases;
+}
+
+class LimbFlaw : public testing::TestWithParam<TFlawCase> {};
+
+TEST_P(LimbFlaw, DiameterWithinGoalAndReportedError) {
+    const TFlawCase& c = GetParam();
+    const double truth = TrueDiameter(c.Scene, false);
+    const auto fit = FitLimb(RenderSyntheticPlanet(c.Scene), c.Model);
+    ASSERT_TRUE(fit.has_value()) << c.Name;
+    const double error = fit->Diameter_px - truth;
+    EXPECT_LE(std::abs(error), GoalMaxError * truth)
+        << c.Name << ": fitted " << fit->Diameter_px << " px, true " << truth << " px";
+    EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
+        << c.Name << ": off by " << error << " px, reported +-" << fit->DiameterError_px;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, LimbFlaw, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.Name; });
+
+// Venus 12 % lit, 127 px across: measured under 1.5 px of seeing; under 3 px its crescent
+// (15 px at its widest) is narrower than the profiles' reach on either side of the limb
+// (3 sigma + 2 px each), which the fit states as its rule for no result.
+TEST(LimbFlaw, ThinCrescentMeasuredWhileWiderThanTheProfilesReach) {
+    TFlawCase crescent = Rocky("VenusThinCrescent", 63.5, 1.5, 139.5, false);
+    crescent.Scene.LimbCoefficient = 0.7;
+    crescent.Scene.Width = crescent.Scene.Height = 220;
+    const double truth = TrueDiameter(crescent.Scene, false);
+    const auto fit = FitLimb(RenderSyntheticPlanet(crescent.Scene), crescent.Model);
+    ASSERT_TRUE(fit.has_value());
+    // The terminator's fading light within the profiles still pulls such a crescent in by
+    // more than the goal's 0.5 %; the bound is the limb fit's older 1 % until that is modelled.
+    EXPECT_NEAR(fit->Diameter_px, truth, ThinCrescentMaxError * truth);
+    EXPECT_NEAR(fit->Diameter_px, truth, CoverageSigmas * fit->DiameterError_px);
+    crescent.Scene.BlurSigma = 3;
+    EXPECT_FALSE(FitLimb(RenderSyntheticPlanet(crescent.Scene), crescent.Model).has_value());
+}
+
+// Saturn's globe beside rings 2 degrees open, its colours dispersed: the limb points once
+// followed the globe merged with the rings, 25 % too large.
+TEST(LimbFlaw, SaturnGlobeBesideEdgeOnRingsIsMeasuredOrGivesNoResult) {
+    TSynthScene s = Scene(24.791, 1.409, 8, 3);
+    s.Width = 163;
+    s.Height = 161;
+    s.CenterX = 90.506;
+    s.CenterY = 76.034;
+    s.Law = TLimbLaw::Atmosphere;
+    s.LimbCoefficient = 0.503;
+    s.Flattening = 0.09783;
+    s.EquatorAngle_deg = -45.505;
+    s.PhaseAngle_deg = 3.087;
+    s.SunDirection_deg = 108.305;
+    s.BandContrast = 0.08;
+    s.Rings = true;
+    s.RingTilt_deg = 2;
+    s.DispersionShift_px = 0.446;
+    s.DispersionAngle_deg = -133.493;
+    s.Peak = 0.573;
+    s.SkyLevel = 0.0062;
+    s.SkyGradientX = -5.4e-6;
+    s.SkyGradientY = -2.2e-5;
+    s.ReadNoise = 0.005;
+    s.ShotNoise = 0.0038;
+    s.Seed = 3802046013u;
+    TLimbModel model;
+    model.AxisRatio = 0.90217;
+    model.PhaseAngle_deg = s.PhaseAngle_deg;
+    model.RingOuterRatio = 2.2694;
+    model.RingInnerRatio = 1.2388;
+    model.RingAxisRatio = 0.0349;
+    const auto fit = FitLimb(RenderSyntheticPlanet(s), model);
+    if (fit) {
+        const double truth = TrueDiameter(s, false);
+        EXPECT_NEAR(fit->Diameter_px, truth, CoverageSigmas * fit->DiameterError_px);
+    }
+}
+
+// Clouds clipped at their limb: Jupiter exposed to show its moons, a Venus crescent whose
+// bright rim reaches the full scale. No result rather than a limb moved by percents.
+TEST(LimbFlaw, CloudsClippedAtTheLimbGiveNoResult) {
+    TFlawCase jupiter = Jupiter("Jupiter", 60, 1.5, 8);
+    jupiter.Scene.Peak = 2.4;
+    TFlawCase venus = Rocky("Venus", 45, 1.2, 115, false);
+    venus.Scene.Depth = 8;
+    venus.Scene.Peak = 0.8;
+    venus.Scene.LimbCoefficient = 0.7;
+    for (const TFlawCase& c : {jupiter, venus}) {
+        SCOPED_TRACE(c.Name);
+        const cv::Mat picture = RenderSyntheticPlanet(c.Scene);
+        double top = 0;
+        cv::minMaxLoc(picture.reshape(1), nullptr, &top);
+        ASSERT_EQ(top, 255); // clipped indeed
+        EXPECT_FALSE(FitLimb(picture, c.Model).has_value());
+    }
+}
+
+} // namespace
