@@ -18,6 +18,15 @@ namespace {
 
 constexpr char TimeNow[] = "now";
 
+// Beyond these no place on Earth and no camera or telescope is meant: a typing slip.
+struct TBounds {
+    long double Least, Most;
+};
+constexpr TBounds LongitudeBounds{-180, 180};    // degrees
+constexpr TBounds LatitudeBounds{-90, 90};       // degrees
+constexpr TBounds PixelSizeBounds{0.1L, 100};    // micrometres
+constexpr TBounds ApertureBounds{1, 20000};      // millimetres
+
 struct TOptions {
     QCommandLineOption Target{"target", "", "T"};
     QCommandLineOption Time{"time", "", "YYYY-MM-DDTHH:MM"};
@@ -64,7 +73,7 @@ QString RequiredValue(const QCommandLineParser& parser, const QCommandLineOption
 }
 
 // A decimal number as the window's fields read it, with "." as the separator.
-long double Number(const QString& name, const QString& text, bool positive) {
+long double Number(const QString& name, const QString& text) {
     const std::string digits = text.toStdString();
     long double value = 0;
     try {
@@ -75,16 +84,29 @@ long double Number(const QString& name, const QString& text, bool positive) {
                               "separator)")
                    .arg(name, text));
     }
-    if (!std::isfinite(value) || (positive && !(value > 0))) {
-        Refuse(QStringLiteral("--%1: '%2' must be a %3number")
-                   .arg(name, text, positive ? QStringLiteral("positive ") : QString()));
+    if (!std::isfinite(value)) {
+        Refuse(QStringLiteral("--%1: '%2' must be a finite number").arg(name, text));
     }
     return value;
 }
 
-// The digits typed, once they read as a number.
-std::string NumberText(const QString& name, const QString& text) {
-    Number(name, text, false);
+long double Bounded(const QString& name, const QString& text, long double value,
+                    TBounds bounds) {
+    if (value < bounds.Least || value > bounds.Most) {
+        Refuse(QStringLiteral("--%1: '%2' is not within %3 to %4")
+                   .arg(name, text, QString::number(double(bounds.Least)),
+                        QString::number(double(bounds.Most))));
+    }
+    return value;
+}
+
+long double BoundedNumber(const QString& name, const QString& text, TBounds bounds) {
+    return Bounded(name, text, Number(name, text), bounds);
+}
+
+// The digits typed, once they read as a number within `bounds`.
+std::string NumberText(const QString& name, const QString& text, TBounds bounds) {
+    BoundedNumber(name, text, bounds);
     return text.toStdString();
 }
 
@@ -94,6 +116,7 @@ int ApertureNumber(const QString& text) {
         Refuse(QStringLiteral("--aperture: '%1' must be a positive whole number of millimetres")
                    .arg(text));
     }
+    Bounded(QStringLiteral("aperture"), text, aperture_mm, ApertureBounds);
     return aperture_mm;
 }
 
@@ -173,10 +196,12 @@ void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest
     }
     request.Time = TimeFields(RequiredValue(parser, o.Time));
     ReadZone(parser, o, request);
-    request.LongitudeText = NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default));
-    request.LatitudeText = NumberText("lat", SingleValue(parser, o.Latitude, Latitude.Default));
-    request.PixelSize_um =
-        Number("pixel-size", SingleValue(parser, o.PixelSize, SensorPixelSize.Default), true);
+    request.LongitudeText =
+        NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default), LongitudeBounds);
+    request.LatitudeText =
+        NumberText("lat", SingleValue(parser, o.Latitude, Latitude.Default), LatitudeBounds);
+    request.PixelSize_um = BoundedNumber(
+        "pixel-size", SingleValue(parser, o.PixelSize, SensorPixelSize.Default), PixelSizeBounds);
     request.Aperture_mm = ApertureNumber(SingleValue(parser, o.Aperture, Aperture.Default));
     request.Json = parser.isSet(o.Json);
     request.AnnotateFolder = SingleValue(parser, o.Annotate);
@@ -256,10 +281,14 @@ QString UsageText() {
                "  --tz ZONE         the zone of --time, an IANA name (Asia/Seoul); default: the "
                "machine's\n"
                "  --utc             --time is Universal Time\n"
-               "  --lon DEG         observer's longitude, degrees, east positive (default %1)\n"
-               "  --lat DEG         observer's latitude, degrees, north positive (default %2)\n"
-               "  --pixel-size UM   the sensor's pixel size, micrometres (default %3)\n"
-               "  --aperture MM     the telescope's aperture, whole millimetres (default %4)\n"
+               "  --lon DEG         observer's longitude, -180 to 180 degrees, east positive "
+               "(default %1)\n"
+               "  --lat DEG         observer's latitude, -90 to 90 degrees, north positive "
+               "(default %2)\n"
+               "  --pixel-size UM   the sensor's pixel size, 0.1 to 100 micrometres (default "
+               "%3)\n"
+               "  --aperture MM     the telescope's aperture, 1 to 20000 whole millimetres "
+               "(default %4)\n"
                "  --json            machine-readable output: one JSON object per line, '.' for "
                "decimals\n"
                "  --annotate DIR    write each picture with the window's overlays to\n"

@@ -39,6 +39,16 @@ std::unique_ptr<QCoreApplication> Application(const TCliRequest& request, int& a
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Results that never reached standard output (a full disk, a closed output) are no success.
+int WithOutputWritten(int status) {
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout.good()) {
+        std::cerr << "orvalis-cli: unable to write to standard output\n";
+        return status == ExitSuccess ? ExitFailure : status;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,16 +61,16 @@ int main(int argc, char** argv) {
     }
     if (request.Command == TCliCommand::Help) {
         std::cout << UsageText().toStdString();
-        return ExitSuccess;
+        return WithOutputWritten(ExitSuccess);
     }
     if (request.Command == TCliCommand::Version) {
         std::cout << "orvalis-cli " << OrvalisVersion << '\n';
-        return ExitSuccess;
+        return WithOutputWritten(ExitSuccess);
     }
     // The program names each failing file itself; the decoder's own warnings would only repeat it.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     const std::unique_ptr<QCoreApplication> application = Application(request, argc, argv);
     TCliEnvironment environment;
     environment.ErrorsToTerminal = isatty(fileno(stderr)) != 0;
-    return RunRequest(request, std::cout, std::cerr, environment);
+    return WithOutputWritten(RunRequest(request, std::cout, std::cerr, environment));
 }

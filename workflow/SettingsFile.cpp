@@ -2,6 +2,8 @@
 
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
+#include "workflow/IniText.h"
+#include "workflow/SafeFile.h"
 
 #include <OrvalisInstall.h>
 
@@ -9,17 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-// Debian's header lacks ConvertUTF.h; narrow UTF-8 strings need no conversion.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
 namespace {
 
 constexpr int MaximumValueLength = 2047; // characters of a value read back
 constexpr char Quote = '"';
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
 // The INI reader trims blanks around a value; quotes keep them.
@@ -41,35 +39,45 @@ std::string Unquote(const std::string& value) {
     return value;
 }
 
+// A line break would end the value's line and begin another key or section: each becomes a
+// blank, as in a one-line field.
+QString WithoutLineBreaks(QString value) {
+    return value.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+QString Decoded(const std::string& stored) {
+    return QString::fromStdString(Unquote(stored));
+}
+
 } // namespace
 
 class TIniFileData {
 public:
-    CSimpleIniA Ini{/*isUtf8*/ true};
+    TIniText Text;
+    TFileRead State = TFileRead::Missing;
 };
 
 TIniFile::TIniFile(const QString& path) : FPath(path), FData(std::make_unique<TIniFileData>()) {
-    FData->Ini.SetSpaces(false);
-    if (QFileInfo(path).isFile()) {
-        FData->Ini.LoadFile(QFile::encodeName(path).constData());
-    }
+    std::string bytes;
+    FData->State = ReadRegularFile(QFile::encodeName(path).toStdString(), bytes);
+    FData->Text = TIniText(std::move(bytes));
 }
 
 TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const char* section, const char* key,
                              const QString& default_value) const {
-    const char* value = FData->Ini.GetValue(section, key, nullptr);
-    if (value == nullptr) {
+    const std::optional<std::string> value = FData->Text.Value(section, key);
+    if (!value) {
         return default_value;
     }
-    return QString::fromStdString(Unquote(value)).left(MaximumValueLength);
+    return Decoded(*value).left(MaximumValueLength);
 }
 
 int TIniFile::ReadInteger(const char* section, const char* key, int default_value) const {
-    const char* value = FData->Ini.GetValue(section, key, nullptr);
+    const std::optional<std::string> value = FData->Text.Value(section, key);
     int result = default_value;
-    if (value == nullptr || !TryStrToInt(Unquote(value), result)) {
+    if (!value || !TryStrToInt(Unquote(*value), result)) {
         return default_value;
     }
     return result;
@@ -80,11 +88,16 @@ bool TIniFile::ReadBool(const char* section, const char* key, bool default_value
 }
 
 void TIniFile::WriteString(const char* section, const char* key, const QString& value) {
-    FData->Ini.SetValue(section, key, QuoteWhenNeeded(value.toStdString()).c_str());
+    // A value read back unchanged keeps its bytes, also those that are no UTF-8.
+    const std::optional<std::string> stored = FData->Text.Value(section, key);
+    if (stored && Decoded(*stored) == value) {
+        return;
+    }
+    FData->Text.SetValue(section, key, QuoteWhenNeeded(WithoutLineBreaks(value).toStdString()));
 }
 
 void TIniFile::WriteInteger(const char* section, const char* key, int value) {
-    FData->Ini.SetValue(section, key, std::to_string(value).c_str());
+    FData->Text.SetValue(section, key, std::to_string(value));
 }
 
 void TIniFile::WriteBool(const char* section, const char* key, bool value) {
@@ -93,10 +106,14 @@ void TIniFile::WriteBool(const char* section, const char* key, bool value) {
 
 void TIniFile::UpdateFile() const {
     const QString full_path = QFileInfo(FPath).absoluteFilePath();
+    if (FData->State == TFileRead::Unreadable) {
+        // What was not read cannot be kept: the user's file stays as it is.
+        throw OrvalisError(
+            Format("Unable to read %s, so it was not written", {full_path.toStdString()}));
+    }
     QDir().mkpath(QFileInfo(full_path).absolutePath());
-    const SI_Error status =
-        FData->Ini.SaveFile(QFile::encodeName(full_path).constData(), /*addSignature*/ false);
-    if (status < 0) {
+    if (FData->State == TFileRead::NotRegular ||
+        !ReplaceFileSafely(QFile::encodeName(full_path).toStdString(), FData->Text.Bytes())) {
         throw OrvalisError(Format("Unable to write to %s", {full_path.toStdString()}));
     }
 }

@@ -29,13 +29,14 @@ inline constexpr TTextKey Longitude{"Longitude", "127.031863"}; // degrees, east
 inline constexpr TTextKey Latitude{"Latitude", "37.515230"};    // degrees, north +
 } // namespace Settings
 
-// An INI file of "[section]" and "key=value" lines, read whole when constructed and written
-// whole by UpdateFile; other sections, keys and comments are kept. Text values come back
-// exactly as written: one pair of double quotes is added around a value that begins or ends
-// with a blank or is itself quoted, and taken off when read.
+// An INI file of "[section]" and "key=value" lines, read whole when constructed and replaced
+// whole by UpdateFile; only the lines of the keys written change, every other byte is kept.
+// Text values come back exactly as written: one pair of double quotes is added around a value
+// that begins or ends with a blank or is itself quoted, and taken off when read; a line break
+// in a value is written as a blank.
 class TIniFile {
 public:
-    // Reads `path` when it exists; a missing or unreadable file reads as empty.
+    // Reads `path` when it is a regular file; a missing or unreadable file reads as empty.
     explicit TIniFile(const QString& path);
     ~TIniFile();
 
@@ -51,8 +52,10 @@ public:
     void WriteInteger(const char* section, const char* key, int value);
     void WriteBool(const char* section, const char* key, bool value);
 
-    // Writes the file, creating its folder when missing.
-    // Throws OrvalisError("Unable to write to <full path>").
+    // Replaces the file safely (a symlink's target in its place), creating its folder when
+    // missing; on any failure the old file is left whole. Throws OrvalisError("Unable to write
+    // to <full path>"), or "Unable to read <full path>, so it was not written" for a file that
+    // is there but could not be read. A folder, FIFO or device is neither read nor written.
     void UpdateFile() const;
 
 private:

@@ -88,11 +88,11 @@ const HostileSettingsCase HostileSettingsCases[] = {
      Cut, Cut, "1e4000", "37.515230", false, 4, "Invalid floating point operation"},
     {"HugeIntegersAtTheLimits", "[Information]\nAutoCalc=-2147483648\nTagetIndex=0x7FFFFFFF\n",
      "3.75", "203", "127.031863", "37.515230", true, -1, ""},
-    // Nothing after a zero byte is read.
+    // A zero byte is a byte of its line; the lines after it are read too.
     {"BinaryBytes",
      "\xff\xfe\n[Information]\nTagetIndex=\x01\x02\nAutoCalc=\x80\nLongitude=\xc3\x28\n" +
          std::string(200, '\xbb') + "\nAperture=2" + std::string(1, '\0') + "03\nLatitude=12\n",
-     "3.75", "2", QString::fromUtf8("\xef\xbf\xbd("), "37.515230", false, 4,
+     "3.75", QString::fromUtf8("2\0" "03", 4), QString::fromUtf8("\xef\xbf\xbd("), "12", false, 4,
      "'\xef\xbf\xbd(' is not a valid floating point value"},
     {"OnlyBinaryBytes", std::string("\x00\x01\x02\x03\xff\n\r\x1a", 8), "3.75", "203", "127.031863",
      "37.515230", false, 4, ""},
