@@ -90,6 +90,11 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // A worker's result is posted to this window; none may outlive it.
+    FJobs.waitForDone();
+    if (FOpeningBusy) {
+        HoldInput(false);
+    }
     RunHandler([this] { FormDestroy(this); });
 }
 
