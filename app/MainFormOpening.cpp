@@ -8,9 +8,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
 #include <QWindow>
 
 #include <utility>
@@ -44,7 +49,39 @@ bool IsUserInput(const QEvent* event) {
     }
 }
 
+// The first local file among the dragged addresses; empty when there is none.
+QString FirstLocalFile(const QMimeData* data) {
+    for (const QUrl& address : data->urls()) {
+        if (address.isLocalFile()) {
+            return address.toLocalFile();
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+void TMainForm::ConnectOpeningInputs() {
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this,
+            [this] { RunHandler([this] { Button1Click(Button1); }); });
+    setAcceptDrops(true);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString path = FirstLocalFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    RunHandler([this, path] { OpenPictureFile(path); });
+}
 
 void TMainForm::OpenPictureFile(const QString& path) {
     if (FOpeningBusy) {

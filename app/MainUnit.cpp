@@ -86,6 +86,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     : QWidget(parent), FEnvironment(std::move(environment)) {
     CreateControls();
     ConnectHandlers();
+    ConnectOpeningInputs();
     RunHandler([this] { FormCreate(this); });
 }
 

@@ -220,6 +220,9 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A dropped picture file opens through OpenPictureFile (of several, the first).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -240,6 +243,7 @@ private:
     void KeepOpening(TOpening& opening);
     void ShowOpenedPicture(const QString& path, TOpening& opening);
     void HoldInput(bool hold);
+    void ConnectOpeningInputs();
     void StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request);
     void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome);
     void JobLanded();
