@@ -24,20 +24,7 @@ void TMainForm::Button1Click(QObject*) {
     if (name.isEmpty()) {
         return;
     }
-    Point1 = UnsetPoint;
-    Point2 = UnsetPoint;
-    try {
-        LoadGraphicImage(QFile::encodeName(name).toStdString());
-        Label22->hide();
-        Image1->resize(PlanetImage.size());
-        Image1->Assign(PlanetImage);
-        if (CheckBox1->isChecked()) {
-            TCanvas canvas = Image1->Canvas();
-            DrawAll(canvas);
-        }
-    } catch (...) {
-        // An opening ends silently at its first failure; what it did before stays.
-    }
+    OpenPictureFile(name);
 }
 
 void TMainForm::LoadGraphicImage(const std::string& AFileName) {
@@ -50,6 +37,10 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         return true;
     };
     TOpening opening = OpenPicture(PictureFile(AFileName), request);
+    KeepOpening(opening);
+}
+
+void TMainForm::KeepOpening(TOpening& opening) {
     if (opening.StoppedAt() == TOpeningStep::Decode) {
         return; // no picture was made, so nothing changes
     }
@@ -70,6 +61,21 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         ShowCompositeFL(opening.FocalLength);
     }
     ShowPreciseMeasurement(opening.Precise.Fit);
+}
+
+void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening) {
+    try {
+        KeepOpening(opening);
+        Label22->hide();
+        Image1->resize(PlanetImage.size());
+        Image1->Assign(PlanetImage);
+        if (CheckBox1->isChecked()) {
+            TCanvas canvas = Image1->Canvas();
+            DrawAll(canvas);
+        }
+    } catch (...) {
+        // An opening ends silently at its first failure; what it did before stays.
+    }
 }
 
 // The opening draws the outline itself, in its order; this is the outline alone.

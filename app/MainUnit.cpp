@@ -86,10 +86,16 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     : QWidget(parent), FEnvironment(std::move(environment)) {
     CreateControls();
     ConnectHandlers();
+    ConnectOpeningInputs();
     RunHandler([this] { FormCreate(this); });
 }
 
 TMainForm::~TMainForm() {
+    // A worker's result is posted to this window; none may outlive it.
+    FJobs.waitForDone();
+    if (FOpeningBusy) {
+        HoldInput(false);
+    }
     RunHandler([this] { FormDestroy(this); });
 }
 

@@ -6,12 +6,15 @@
 #include "measure/PixelPoint.h"
 #include "workflow/PictureOpening.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -155,6 +158,14 @@ public:
     // A failing decode call returns quietly with nothing changed; every other failure
     // propagates as OrvalisError, leaving what the steps before it did.
     void LoadGraphicImage(const std::string& AFileName);
+    // The one way the window opens a picture file (dialog, keyboard, drop, argument, recent
+    // list): the specified steps run in a worker while the window paints, shows a busy cursor
+    // and holds back input; then the picture shows as "Open Image" shows it, and the precise
+    // fit follows in the worker. Ignored while an opening's steps are still running.
+    void OpenPictureFile(const QString& path);
+    bool OpeningBusy() const { return FOpeningBusy; }
+    // Returns once the opening and its precise fit have both landed (or been dropped).
+    void WaitForOpening();
     // The detected box's outline (BoxPt) drawn into PlanetImage for good.
     void DrawObjectBoundBox();
     // The measuring line, the four information rows and both markers on ACanvas.
@@ -202,8 +213,16 @@ public:
     void ScrollBox1ScrollVert(QObject* Sender);
     void ScrollBox1ScrollHorz(QObject* Sender);
 
+signals:
+    // The last opening and its precise fit have landed or been dropped.
+    void OpeningSettled();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A dropped picture file opens through OpenPictureFile (of several, the first).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -221,6 +240,13 @@ private:
     TOptics Optics() const;
     TOpeningRequest OpeningRequest() const;
     void KeepPlacement(const TPlacement& placement);
+    void KeepOpening(TOpening& opening);
+    void ShowOpenedPicture(const QString& path, TOpening& opening);
+    void HoldInput(bool hold);
+    void ConnectOpeningInputs();
+    void StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request);
+    void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome);
+    void JobLanded();
     void ShowCompositeFL(const std::optional<TCompositeFL>& focal_length);
     void ShowMagnifier(int X, int Y);
 
@@ -237,4 +263,11 @@ private:
     std::exception_ptr FNestedFailure;
     bool FDropNestedFailures = false;
     bool FShown = false;
+
+    // The opening in a worker: the newest opening's number (a fit of an older one never
+    // lands), whether its specified steps still run, and the jobs not yet landed.
+    std::atomic<int> FGeneration = 0;
+    bool FOpeningBusy = false;
+    int FPendingJobs = 0;
+    QThreadPool FJobs;
 };

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -29,5 +30,11 @@ int main(int argc, char** argv) {
     TMainForm form;
     CentreOnScreen(form);
     form.show();
+    // `orvalis FILE`: the picture opens once the window is up, as if chosen in the dialog.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        QTimer::singleShot(0, &form,
+                           [&form, path = arguments.at(1)] { form.OpenPictureFile(path); });
+    }
     return application.exec();
 }

@@ -51,6 +51,7 @@ void TBenchWindow::Load(const std::string& path) {
 void TBenchWindow::OpenAndShow(const QString& path) {
     FChosen = path;
     FForm->Button1->click(); // through the button's wiring, as a click runs it
+    FForm->WaitForOpening();
     Repaint();
 }
 

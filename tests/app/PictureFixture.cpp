@@ -40,6 +40,7 @@ QString PictureTest::WriteBytes(const QString& name, const QByteArray& bytes) co
 void PictureTest::OpenPicture(const QString& path) {
     ChosenPicture = path;
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    Form->WaitForOpening();
     QCoreApplication::processEvents(); // the scroll box shows its bars, as the user sees it
 }
 

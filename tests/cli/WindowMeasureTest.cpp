@@ -75,6 +75,7 @@ protected:
         Form = std::make_unique<TMainForm>(environment);
         Form->show();
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        Form->WaitForOpening();
         return *Form;
     }
 

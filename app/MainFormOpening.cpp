@@ -1,0 +1,185 @@
+// The window's opening in a worker: the specified steps off the GUI thread while the window
+// paints and holds back input, then the precise fit, landing only on its own picture.
+#include "app/ImageView.h"
+#include "app/MainUnit.h"
+#include "app/OpeningWorker.h"
+#include "app/TargetComboBox.h"
+#include "workflow/PreciseMeasurement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QWindow>
+
+#include <utility>
+
+namespace {
+
+// The one worker for the opening and one for its fit: a newer opening may start while an
+// older fit still runs, and the fit never competes with a second fit.
+constexpr int OpeningWorkers = 2;
+
+// Input that could change the picture, the fields or start another opening.
+bool IsUserInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first local file among the dragged addresses; empty when there is none.
+QString FirstLocalFile(const QMimeData* data) {
+    for (const QUrl& address : data->urls()) {
+        if (address.isLocalFile()) {
+            return address.toLocalFile();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void TMainForm::ConnectOpeningInputs() {
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this,
+            [this] { RunHandler([this] { Button1Click(Button1); }); });
+    setAcceptDrops(true);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString path = FirstLocalFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    RunHandler([this, path] { OpenPictureFile(path); });
+}
+
+void TMainForm::OpenPictureFile(const QString& path) {
+    if (FOpeningBusy) {
+        return;
+    }
+    FJobs.setMaxThreadCount(OpeningWorkers);
+    const int generation = ++FGeneration;
+    Point1 = UnsetPoint;
+    Point2 = UnsetPoint;
+    const TOpeningRequest request = OpeningRequest();
+    const std::string name = QFile::encodeName(path).toStdString();
+    HoldInput(true);
+    ++FPendingJobs;
+    FJobs.start([this, generation, path, name, request] {
+        auto worked = std::make_shared<TWorkedOpening>(OpenWithoutFit(name, request));
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, path, request, worked] {
+                ShowOpenedPicture(path, worked->Opening);
+                HoldInput(false);
+                const bool whole = worked->Opening.StoppedAt() == TOpeningStep::Done;
+                if (whole && request.AutoCalculation && request.Precise) {
+                    StartPreciseFit(generation, std::move(worked->Decoded), *request.Precise);
+                }
+                JobLanded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMainForm::StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request) {
+    ++FPendingJobs;
+    FJobs.start([this, generation, decoded = std::move(decoded), request] {
+        TPreciseOutcome outcome;
+        if (generation == FGeneration) { // a newer opening makes this fit pointless
+            outcome = FitAfterOpening(decoded, request);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, target = request.TargetIndex, outcome] {
+                LandPreciseFit(generation, target, outcome);
+                JobLanded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome) {
+    if (generation != FGeneration || target != ComboBox1->ItemIndex() || !outcome.Fit) {
+        return;
+    }
+    DrawFittedLimb(PlanetImage, *outcome.Fit);
+    if (!PointDrag) {
+        Image1->Restore(PlanetImage);
+        if (CheckBox1->isChecked()) {
+            TCanvas canvas = Image1->Canvas();
+            DrawAll(canvas);
+        } else {
+            DrawInformationText();
+            DrawMarker();
+        }
+    }
+    ShowPreciseMeasurement(outcome.Fit);
+}
+
+void TMainForm::JobLanded() {
+    if (--FPendingJobs == 0) {
+        emit OpeningSettled();
+    }
+}
+
+void TMainForm::WaitForOpening() {
+    if (FPendingJobs == 0) {
+        return;
+    }
+    QEventLoop loop;
+    connect(this, &TMainForm::OpeningSettled, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TMainForm::HoldInput(bool hold) {
+    FOpeningBusy = hold;
+    if (hold) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (FOpeningBusy && IsUserInput(event)) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (watched == static_cast<QObject*>(windowHandle()) ||
+            (widget && (widget == this || isAncestorOf(widget)))) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,39 @@
+#include "app/OpeningWorker.h"
+
+#include "workflow/PictureSource.h"
+
+#include <exception>
+#include <utility>
+
+TWorkedOpening OpenWithoutFit(const std::string& path, TOpeningRequest request) {
+    TWorkedOpening worked;
+    try {
+        worked.Decoded = DecodeSource(PictureFile(path), request.QuietDecoders);
+    } catch (const std::exception& failure) {
+        worked.Opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
+        return worked;
+    }
+    const bool fit_follows = request.AutoCalculation && request.Precise;
+    request.Precise.reset();
+    // An 8-bit colour picture becomes the bitmap itself, which the opening then draws on;
+    // the fit must read the picture as decoded. Any other picture the opening only reads.
+    cv::Mat for_opening = worked.Decoded;
+    if (fit_follows && worked.Decoded.type() == CV_8UC3) {
+        worked.Decoded = worked.Decoded.clone();
+    }
+    worked.Opening = OpenDecoded(std::move(for_opening), request);
+    if (!fit_follows) {
+        worked.Decoded.release();
+    }
+    return worked;
+}
+
+TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request) {
+    try {
+        return FitPrecise(decoded, request);
+    } catch (const std::exception& failure) {
+        TPreciseOutcome outcome;
+        outcome.Failure = failure.what();
+        return outcome;
+    }
+}
