@@ -69,7 +69,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
     if (CheckBox1->isChecked()) {
         ShowCompositeFL(opening.FocalLength);
     }
-    ShowPreciseMeasurement(opening.Precise.Fit);
+    ShowPreciseOutcome(opening.Precise);
 }
 
 // The opening draws the outline itself, in its order; this is the outline alone.

@@ -14,6 +14,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -29,6 +30,8 @@ class TCanvas;
 struct TOverlayState;
 class QToolButton;
 class TImageView;
+class TPrecisePanel;
+struct TPreciseOutcome;
 class TLinkLabel;
 class TTargetComboBox;
 
@@ -176,9 +179,11 @@ public:
     // fit (nullopt clears it) and shows the result; UpdatePreciseLabel recomputes the text
     // from the kept fit after a readout pass. The label is hidden whenever no fit, no
     // ephemeris or no focal length is at hand. None of them throws.
+    // ShowPreciseOutcome keeps an opening's fit and, without one, shows its reason.
     QLabel* PreciseLabel = nullptr;
     std::optional<TPreciseRequest> PreciseRequest() const;
     void ShowPreciseMeasurement(const std::optional<TLimbFit>& fit);
+    void ShowPreciseOutcome(const TPreciseOutcome& outcome);
     void UpdatePreciseLabel();
 
     // Event handlers, named after the control and the event.
@@ -231,6 +236,8 @@ private:
 
     std::optional<TLimbFit> FPreciseLimb; // of the last opening, for the target FPreciseTarget
     int FPreciseTarget = -1;
+    std::string FPreciseNoFit; // why the last opening gave no fit, in a word
+    std::unique_ptr<TPrecisePanel> FPrecisePanel;
 
     TMainFormEnvironment FEnvironment;
     int FHandlerDepth = 0;
