@@ -60,7 +60,7 @@ void TMainForm::KeepOpening(TOpening& opening) {
     if (CheckBox1->isChecked()) {
         ShowCompositeFL(opening.FocalLength);
     }
-    ShowPreciseMeasurement(opening.Precise.Fit);
+    ShowPreciseOutcome(opening.Precise);
 }
 
 void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening) {

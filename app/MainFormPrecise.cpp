@@ -1,8 +1,10 @@
-// The window's precise measurement: a small label above Label17 and the fitted limb in
-// orange, both beside the specified layout, which they never move or change.
+// The window's precise measurement: the precise panel (app/PrecisePanel.h) and the fitted
+// limb in orange, both beside the specified layout, which they never move or change.
 #include "app/MainUnit.h"
+#include "app/PrecisePanel.h"
 #include "app/TargetComboBox.h"
 #include "workflow/PreciseMeasurement.h"
+#include "measure/PrecisePanelText.h"
 #include "workflow/PreciseStage.h"
 
 #include <QCheckBox>
@@ -11,10 +13,6 @@
 #include <QSpinBox>
 
 namespace {
-
-const QRect PreciseLabelPlace(310, 636, 195, 28); // above Label17, right of Label16
-constexpr int PreciseFontPixels = 11;
-const QColor PreciseTextColour(192, 96, 0); // a darker shade of the fitted limb's orange
 
 // The readout's longitude (Edit5) and latitude (Edit7); nullopt when either is no number.
 std::optional<TObserverPlace> Observer(const QLineEdit* longitude, const QLineEdit* latitude) {
@@ -29,17 +27,8 @@ std::optional<TObserverPlace> Observer(const QLineEdit* longitude, const QLineEd
 } // namespace
 
 void TMainForm::CreatePreciseControls() {
-    PreciseLabel = new QLabel(this);
-    PreciseLabel->setGeometry(PreciseLabelPlace);
-    PreciseLabel->setWordWrap(true);
-    PreciseLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font = PreciseLabel->font();
-    font.setPixelSize(PreciseFontPixels);
-    PreciseLabel->setFont(font);
-    QPalette palette = PreciseLabel->palette();
-    palette.setColor(QPalette::WindowText, PreciseTextColour);
-    PreciseLabel->setPalette(palette);
-    PreciseLabel->hide();
+    FPrecisePanel = std::make_unique<TPrecisePanel>(this);
+    PreciseLabel = FPrecisePanel->Head();
 }
 
 std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
@@ -54,7 +43,17 @@ std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
     return TPreciseRequest{target, *instant, *observer};
 }
 
+void TMainForm::ShowPreciseOutcome(const TPreciseOutcome& outcome) {
+    FPreciseNoFit = outcome.NoFit              ? NoFitWord(*outcome.NoFit)
+                    : outcome.Failure.empty() ? std::string()
+                                              : std::string("failed");
+    ShowPreciseMeasurement(outcome.Fit);
+}
+
 void TMainForm::ShowPreciseMeasurement(const std::optional<TLimbFit>& fit) {
+    if (fit) {
+        FPreciseNoFit.clear();
+    }
     FPreciseLimb = fit;
     FPreciseTarget = fit ? ComboBox1->ItemIndex() : -1;
     UpdatePreciseLabel();
@@ -66,10 +65,5 @@ void TMainForm::UpdatePreciseLabel() {
     if (FPreciseLimb && request && request->TargetIndex == FPreciseTarget) {
         result = PreciseResultOf(*FPreciseLimb, *request, Optics());
     }
-    if (result) {
-        PreciseLabel->setText(QString::fromStdString(PreciseFocalLengthText(*result)));
-        PreciseLabel->show();
-    } else {
-        PreciseLabel->hide();
-    }
+    FPrecisePanel->Show(result, FPreciseLimb ? std::string() : FPreciseNoFit);
 }

@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "app/PrecisePanel.h"
 
 #include "app/ErrorReport.h"
 #include "app/ImageView.h"

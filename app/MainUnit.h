@@ -17,6 +17,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -32,6 +33,8 @@ class TCanvas;
 struct TOverlayState;
 class QToolButton;
 class TImageView;
+class TPrecisePanel;
+struct TPreciseOutcome;
 class TLinkLabel;
 class TTargetComboBox;
 
@@ -187,9 +190,11 @@ public:
     // fit (nullopt clears it) and shows the result; UpdatePreciseLabel recomputes the text
     // from the kept fit after a readout pass. The label is hidden whenever no fit, no
     // ephemeris or no focal length is at hand. None of them throws.
+    // ShowPreciseOutcome keeps an opening's fit and, without one, shows its reason.
     QLabel* PreciseLabel = nullptr;
     std::optional<TPreciseRequest> PreciseRequest() const;
     void ShowPreciseMeasurement(const std::optional<TLimbFit>& fit);
+    void ShowPreciseOutcome(const TPreciseOutcome& outcome);
     void UpdatePreciseLabel();
 
     // Event handlers, named after the control and the event.
@@ -257,6 +262,8 @@ private:
 
     std::optional<TLimbFit> FPreciseLimb; // of the last opening, for the target FPreciseTarget
     int FPreciseTarget = -1;
+    std::string FPreciseNoFit; // why the last opening gave no fit, in a word
+    std::unique_ptr<TPrecisePanel> FPrecisePanel;
 
     TMainFormEnvironment FEnvironment;
     int FHandlerDepth = 0;

@@ -107,7 +107,10 @@ TEST_F(PictureTest, NoPreciseResultWithoutAutoCalculationOrWithoutADisk) {
         OpenPicture(WritePicture("jupiter.png", RenderSyntheticPlanet(Jupiter())));
         EXPECT_EQ(f.PreciseLabel->isVisible(), auto_calculation);
         OpenPicture(WritePicture("black.png", cv::Mat(100, 120, CV_8UC3, cv::Scalar::all(0))));
-        EXPECT_FALSE(f.PreciseLabel->isVisible()); // nothing rather than the last picture's
+        // Nothing of the last picture's, and with a fit tried, why it found nothing.
+        EXPECT_EQ(f.PreciseLabel->isVisible(), auto_calculation);
+        EXPECT_EQ(f.PreciseLabel->text().startsWith("no precise fit: "), auto_calculation)
+            << f.PreciseLabel->text().toStdString();
         Close();
     }
 }
