@@ -130,7 +130,11 @@ void TMainForm::StartPreciseFit(int generation, cv::Mat decoded, const TPreciseR
 }
 
 void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome) {
-    if (generation != FGeneration || target != ComboBox1->ItemIndex() || !outcome.Fit) {
+    if (generation != FGeneration || target != ComboBox1->ItemIndex()) {
+        return;
+    }
+    if (!outcome.Fit) {
+        ShowPreciseOutcome(outcome); // why no fit came
         return;
     }
     DrawFittedLimb(PlanetImage, *outcome.Fit);
@@ -144,7 +148,7 @@ void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome
             DrawMarker();
         }
     }
-    ShowPreciseMeasurement(outcome.Fit);
+    ShowPreciseOutcome(outcome);
 }
 
 void TMainForm::JobLanded() {

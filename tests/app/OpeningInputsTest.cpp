@@ -75,11 +75,11 @@ TEST_F(PictureTest, AFitOvertakenByANewerOpeningOrTargetNeverShows) {
     {
         SCOPED_TRACE("newer opening");
         TMainForm& f = OpenWindow(true);
-        OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30)));
+        OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
         ASSERT_TRUE(f.PreciseLabel->isVisible()) << "the disk alone gets a fit";
         OpenPicture(WritePicture("black.png", black));
         const TPictureState black_state(f);
-        f.OpenPictureFile(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30)));
+        f.OpenPictureFile(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
         UntilShown(f); // the fit of the disk now runs
         f.OpenPictureFile(WritePicture("black.png", black));
         f.WaitForOpening();
@@ -89,7 +89,7 @@ TEST_F(PictureTest, AFitOvertakenByANewerOpeningOrTargetNeverShows) {
     {
         SCOPED_TRACE("target changed");
         TMainForm& f = OpenWindow(true);
-        f.OpenPictureFile(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30)));
+        f.OpenPictureFile(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
         UntilShown(f);
         const QImage without_limb = f.PlanetImage;
         ChooseTarget(3);
