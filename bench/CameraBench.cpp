@@ -38,8 +38,8 @@ public:
             frames.emplace_back(height, width, CV_16UC1);
             rng.fill(frames.back(), cv::RNG::UNIFORM, 0, 65536);
         }
-        serfile::TSerSpec spec{.Width = width, .Height = height, .Bits = 16};
-        serfile::WriteFile(FPath.string(), serfile::SerBytes(spec, frames));
+        serfile::TSerLayout layout{.Width = width, .Height = height, .Bits = 16};
+        serfile::WriteFile(FPath.string(), serfile::SerBytes(layout, frames));
     }
     ~TSerFixture() { std::filesystem::remove(FPath); }
     std::string Path() const { return FPath.string(); }
@@ -66,8 +66,8 @@ class TLongSer {
 public:
     explicit TLongSer(int frames) : FPath(BenchFile("long.ser")) {
         constexpr int Width = 1936, Height = 1096;
-        serfile::TSerSpec spec{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
-        const serfile::Bytes header = serfile::SerBytes(spec, {});
+        serfile::TSerLayout layout{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
+        const serfile::Bytes header = serfile::SerBytes(layout, {});
         cv::Mat frame(Height, Width, CV_16UC1);
         cv::RNG(3).fill(frame, cv::RNG::UNIFORM, 0, 65536);
         std::ofstream out(FPath, std::ios::binary);

@@ -13,7 +13,7 @@ namespace {
 
 using camtest::MaxPixels;
 using fitsfile_test::FitsBytes;
-using fitsfile_test::TFitsSpec;
+using fitsfile_test::TFitsLayout;
 
 constexpr int Rows = 10, Cols = 14; // odd shapes: a swapped axis shows
 
@@ -28,7 +28,7 @@ cv::Mat FullRange16(int type = CV_16UC1) {
 
 struct TSampleCase {
     const char* Name;
-    TFitsSpec Spec;
+    TFitsLayout Layout;
     std::function<cv::Mat()> Picture;            // what the program must see
     std::function<cv::Mat(const cv::Mat&)> Data; // the values the file holds for it
     bool TopDown = false;
@@ -113,7 +113,7 @@ TEST(FitsReader, EverySampleFormOpensAsTheSamePicture) {
         SCOPED_TRACE(c.Name);
         const cv::Mat picture = c.Picture();
         const auto bytes =
-            FitsBytes(folder.File("f.fits"), {Stored(c.Data(picture), c.TopDown)}, c.Spec);
+            FitsBytes(folder.File("f.fits"), {Stored(c.Data(picture), c.TopDown)}, c.Layout);
         const TFitsPicture read = ReadFits(bytes, MaxPixels);
         EXPECT_TRUE(camtest::SamePixels(read.Picture, picture))
             << cv::norm(read.Picture, picture, cv::NORM_INF);
@@ -151,10 +151,10 @@ TEST(FitsReader, BayerMosaicsShowTheirColourWhateverTheirOffsetAndRowOrder) {
                 // BAYERPAT describes the rows in the order they are stored.
                 const cv::Mat stored = camtest::FlatMosaic(
                     Rows, Cols, CV_16U, Shifted(pattern, dx, dy).c_str(), colour);
-                const TFitsSpec spec{.Texts = {{"BAYERPAT", pattern}, {"ROWORDER", order}},
+                const TFitsLayout layout{.Texts = {{"BAYERPAT", pattern}, {"ROWORDER", order}},
                                      .Numbers = {{"XBAYROFF", dx}, {"YBAYROFF", dy}}};
                 const cv::Mat read =
-                    ReadFits(FitsBytes(folder.File("b.fits"), {stored}, spec), MaxPixels).Picture;
+                    ReadFits(FitsBytes(folder.File("b.fits"), {stored}, layout), MaxPixels).Picture;
                 ASSERT_EQ(read.type(), CV_16UC3);
                 const cv::Scalar inner = camtest::InnerColour(read);
                 for (int c = 0; c < 3; ++c)
@@ -166,12 +166,12 @@ TEST(FitsReader, BayerMosaicsShowTheirColourWhateverTheirOffsetAndRowOrder) {
 
 TEST(FitsReader, HeaderFactsComeWithThePictureAndThePrimaryFillsTheGaps) {
     const camtest::TTempFolder folder;
-    const TFitsSpec spec{.Compressed = true,
+    const TFitsLayout layout{.Compressed = true,
                          .Texts = {{"OBJECT", "Jupiter"}, {"DATE-OBS", "2021-07-15T21:30:20"}},
                          .Numbers = {{"EXPTIME", 8}, {"XPIXSZ", 2.9}},
                          .Primary = {{"TELESCOP", "C14"}, {"OBJECT", "Moon"}}};
     const TFitsPicture read =
-        ReadFits(FitsBytes(folder.File("h.fits"), {FullRange16()}, spec), MaxPixels);
+        ReadFits(FitsBytes(folder.File("h.fits"), {FullRange16()}, layout), MaxPixels);
     ASSERT_TRUE(read.Facts.Time);
     camtest::ExpectInstant(read.Facts.Time->Value, 2021, 7, 15, 21, 30, 24);
     EXPECT_EQ(read.Facts.Time->Source, TTimeSource::Fits);
@@ -184,8 +184,8 @@ TEST(FitsReader, HeaderFactsComeWithThePictureAndThePrimaryFillsTheGaps) {
 TEST(FitsReader, FilesItCannotShowGiveOneClearMessage) {
     const camtest::TTempFolder folder;
     const cv::Mat picture = FullRange16();
-    const auto file = [&](const std::vector<cv::Mat>& planes, const TFitsSpec& spec) {
-        return FitsBytes(folder.File("bad.fits"), planes, spec);
+    const auto file = [&](const std::vector<cv::Mat>& planes, const TFitsLayout& layout) {
+        return FitsBytes(folder.File("bad.fits"), planes, layout);
     };
     const cv::Mat plane(4, 4, CV_16UC1, cv::Scalar(1));
     struct TBadCase {

@@ -18,7 +18,7 @@ namespace fitsfile_test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TFitsSpec {
+struct TFitsLayout {
     int ImageType = USHORT_IMG; // cfitsio's: BYTE_IMG, SHORT_IMG, USHORT_IMG, LONG_IMG, ...
     double Bscale = 1;          // with Bzero, written and applied when not 1, 0
     double Bzero = 0;
@@ -42,53 +42,53 @@ inline Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteKeys(fitsfile* file, const TFitsSpec& spec, int& status) {
-    for (const auto& [name, text] : spec.Texts)
+inline void WriteKeys(fitsfile* file, const TFitsLayout& layout, int& status) {
+    for (const auto& [name, text] : layout.Texts)
         fits_update_key(file, TSTRING, name.c_str(), const_cast<char*>(text.c_str()), nullptr,
                         &status);
-    for (const auto& [name, value] : spec.Numbers) {
+    for (const auto& [name, value] : layout.Numbers) {
         double number = value;
         fits_update_key(file, TDOUBLE, name.c_str(), &number, nullptr, &status);
     }
 }
 
 // The file's bytes: `planes` (one-channel, stored row order, the first plane first) as
-// the image of `spec`.
+// the image of `layout`.
 inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& planes,
-                       const TFitsSpec& spec) {
+                       const TFitsLayout& layout) {
     fitsfile* file = nullptr;
     int status = 0;
     fits_create_file(&file, ("!" + path).c_str(), &status);
-    if (spec.Compressed || !spec.Primary.empty()) {
+    if (layout.Compressed || !layout.Primary.empty()) {
         fits_create_img(file, BYTE_IMG, 0, nullptr, &status);
-        for (const auto& [name, text] : spec.Primary)
+        for (const auto& [name, text] : layout.Primary)
             fits_update_key(file, TSTRING, name.c_str(), const_cast<char*>(text.c_str()), nullptr,
                             &status);
     }
-    const bool floating = spec.ImageType == FLOAT_IMG || spec.ImageType == DOUBLE_IMG;
-    if (spec.Compressed) // floats losslessly: gzip without quantizing
+    const bool floating = layout.ImageType == FLOAT_IMG || layout.ImageType == DOUBLE_IMG;
+    if (layout.Compressed) // floats losslessly: gzip without quantizing
         fits_set_compression_type(file, floating ? GZIP_1 : RICE_1, &status);
-    if (spec.Compressed && floating)
+    if (layout.Compressed && floating)
         fits_set_quantize_level(file, 0, &status);
-    std::vector<long> axes = spec.Axes;
+    std::vector<long> axes = layout.Axes;
     if (axes.empty() && !planes.empty()) {
         axes = {long(planes[0].cols), long(planes[0].rows)};
         if (planes.size() > 1)
             axes.push_back(long(planes.size()));
     }
-    fits_create_img(file, spec.ImageType, int(axes.size()), axes.data(), &status);
-    if (spec.Bscale != 1 || spec.Bzero != 0) {
-        double scale = spec.Bscale, zero = spec.Bzero;
+    fits_create_img(file, layout.ImageType, int(axes.size()), axes.data(), &status);
+    if (layout.Bscale != 1 || layout.Bzero != 0) {
+        double scale = layout.Bscale, zero = layout.Bzero;
         fits_update_key(file, TDOUBLE, "BSCALE", &scale, nullptr, &status);
         fits_update_key(file, TDOUBLE, "BZERO", &zero, nullptr, &status);
         fits_set_bscale(file, scale, zero, &status);
     }
-    WriteKeys(file, spec, status);
+    WriteKeys(file, layout, status);
     LONGLONG first = 1;
     // cfitsio compresses only samples given in the image's own type.
-    const bool native = spec.Compressed && (spec.ImageType == USHORT_IMG || floating);
-    const int depth = !native ? CV_64F : spec.ImageType == USHORT_IMG ? CV_16U : CV_32F;
-    const int type = !native ? TDOUBLE : spec.ImageType == USHORT_IMG ? TUSHORT : TFLOAT;
+    const bool native = layout.Compressed && (layout.ImageType == USHORT_IMG || floating);
+    const int depth = !native ? CV_64F : layout.ImageType == USHORT_IMG ? CV_16U : CV_32F;
+    const int type = !native ? TDOUBLE : layout.ImageType == USHORT_IMG ? TUSHORT : TFLOAT;
     for (const cv::Mat& plane : planes) {
         cv::Mat samples;
         plane.convertTo(samples, depth);

@@ -10,7 +10,7 @@
 namespace {
 
 using camtest::MaxPixels;
-using serfile::TSerSpec;
+using serfile::TSerLayout;
 
 constexpr int Rows = 12, Cols = 16;
 
@@ -39,12 +39,12 @@ TEST_P(SerLayout, FramesOpenAsThePicturesStored) {
             cv::cvtColor(picture, file, cv::COLOR_BGR2RGB);
         stored.push_back(file);
     }
-    TSerSpec spec{.ColourId = c.ColourId,
+    TSerLayout layout{.ColourId = c.ColourId,
                   .EndianFlag = c.EndianFlag,
                   .Width = Cols,
                   .Height = Rows,
                   .Bits = c.Bits};
-    serfile::WriteFile(folder.File("v.ser"), serfile::SerBytes(spec, stored));
+    serfile::WriteFile(folder.File("v.ser"), serfile::SerBytes(layout, stored));
 
     const TSerVideo video(folder.File("v.ser"), MaxPixels);
     ASSERT_EQ(video.FrameCount(), 3);
@@ -81,8 +81,8 @@ TEST(SerVideo, BayerVideosShowTheColourOfTheirMosaic) {
             const cv::Scalar shown = bits == 8 ? cv::Scalar(colour / 256) : colour;
             const cv::Mat mosaic =
                 camtest::FlatMosaic(Rows, Cols, bits == 8 ? CV_8U : CV_16U, pattern, shown);
-            TSerSpec spec{.ColourId = id, .Width = Cols, .Height = Rows, .Bits = bits};
-            serfile::WriteFile(folder.File("b.ser"), serfile::SerBytes(spec, {mosaic}));
+            TSerLayout layout{.ColourId = id, .Width = Cols, .Height = Rows, .Bits = bits};
+            serfile::WriteFile(folder.File("b.ser"), serfile::SerBytes(layout, {mosaic}));
             const cv::Mat frame = TSerVideo(folder.File("b.ser"), MaxPixels).Frame(0);
             ASSERT_EQ(frame.channels(), 3);
             const cv::Scalar inner = camtest::InnerColour(frame);
@@ -95,7 +95,7 @@ TEST(SerVideo, BayerVideosShowTheColourOfTheirMosaic) {
 TEST(SerVideo, HeaderAndTrailerGiveTheirNamesAndUtcTimes) {
     const camtest::TTempFolder folder;
     const std::vector<cv::Mat> frames(3, cv::Mat(Rows, Cols, CV_8UC1, cv::Scalar(9)));
-    TSerSpec spec{.Width = Cols,
+    TSerLayout layout{.Width = Cols,
                   .Height = Rows,
                   .Observer = "A. Observer",
                   .Instrument = "Mono camera 462",
@@ -103,8 +103,8 @@ TEST(SerVideo, HeaderAndTrailerGiveTheirNamesAndUtcTimes) {
                   .StartTicks = serfile::Ticks(2021, 7, 15, 23, 30, 10),
                   .StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 10)};
     for (int i = 0; i < 3; ++i)
-        spec.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, 10 + i, 250 * i));
-    serfile::WriteFile(folder.File("t.ser"), serfile::SerBytes(spec, frames));
+        layout.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, 10 + i, 250 * i));
+    serfile::WriteFile(folder.File("t.ser"), serfile::SerBytes(layout, frames));
 
     const TSerVideo video(folder.File("t.ser"), MaxPixels);
     const TCaptureFacts facts = video.Facts();
@@ -120,9 +120,9 @@ TEST(SerVideo, HeaderAndTrailerGiveTheirNamesAndUtcTimes) {
     EXPECT_FALSE(video.FrameTimeUtc(3));
 
     // Without a UTC start the wall clock is the time, said to be local.
-    spec.StartUtcTicks = 0;
-    spec.FrameTicks.clear();
-    serfile::WriteFile(folder.File("local.ser"), serfile::SerBytes(spec, frames));
+    layout.StartUtcTicks = 0;
+    layout.FrameTicks.clear();
+    serfile::WriteFile(folder.File("local.ser"), serfile::SerBytes(layout, frames));
     const TSerVideo local(folder.File("local.ser"), MaxPixels);
     ASSERT_TRUE(local.Facts().Time);
     EXPECT_TRUE(local.Facts().Time->LocalWallClock);
@@ -135,8 +135,8 @@ TEST(SerVideo, ATruncatedVideoGivesItsWholeFramesAndCountsTheMissing) {
     std::vector<cv::Mat> frames;
     for (uint64_t seed : {1, 2, 3})
         frames.push_back(camtest::Noise(Rows, Cols, CV_16UC1, seed));
-    TSerSpec spec{.Width = Cols, .Height = Rows, .Bits = 16, .FrameCount = 6};
-    serfile::Bytes bytes = serfile::SerBytes(spec, frames);
+    TSerLayout layout{.Width = Cols, .Height = Rows, .Bits = 16, .FrameCount = 6};
+    serfile::Bytes bytes = serfile::SerBytes(layout, frames);
     bytes.resize(bytes.size() + 100); // part of a fourth frame
     serfile::WriteFile(folder.File("cut.ser"), bytes);
 
@@ -153,7 +153,7 @@ TEST(SerVideo, BadFilesGiveOneClearMessage) {
     const cv::Mat frame(4, 4, CV_8UC1, cv::Scalar(1));
     struct TBadCase {
         const char* Name;
-        TSerSpec Spec;
+        TSerLayout Layout;
         std::string Message;
     };
     const TBadCase cases[] = {
@@ -169,7 +169,7 @@ TEST(SerVideo, BadFilesGiveOneClearMessage) {
     };
     for (const TBadCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        serfile::WriteFile(folder.File("bad.ser"), serfile::SerBytes(c.Spec, {frame}));
+        serfile::WriteFile(folder.File("bad.ser"), serfile::SerBytes(c.Layout, {frame}));
         try {
             TSerVideo video(folder.File("bad.ser"), MaxPixels);
             ADD_FAILURE() << "opened";
@@ -191,7 +191,7 @@ TEST(SerVideo, BadFilesGiveOneClearMessage) {
 
 // Frame i is 100 i² everywhere, taken at 21:30:00 + i s.
 serfile::Bytes CountingVideo(int frames, bool trailer) {
-    TSerSpec spec{.Width = Cols,
+    TSerLayout layout{.Width = Cols,
                   .Height = Rows,
                   .Bits = 16,
                   .StartUtcTicks = serfile::Ticks(2022, 1, 2, 21, 29, 0)};
@@ -199,9 +199,9 @@ serfile::Bytes CountingVideo(int frames, bool trailer) {
     for (int i = 0; i < frames; ++i) {
         pictures.emplace_back(Rows, Cols, CV_16UC1, cv::Scalar(100 * i * i));
         if (trailer)
-            spec.FrameTicks.push_back(serfile::Ticks(2022, 1, 2, 21, 30, i));
+            layout.FrameTicks.push_back(serfile::Ticks(2022, 1, 2, 21, 30, i));
     }
-    return serfile::SerBytes(spec, pictures);
+    return serfile::SerBytes(layout, pictures);
 }
 
 TEST(SerVideo, MeanOfEvenlySpreadFramesIsTimedAtTheirMiddle) {

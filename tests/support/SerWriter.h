@@ -17,7 +17,7 @@ namespace serfile {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TSerSpec {
+struct TSerLayout {
     int32_t ColourId = 0;   // 0 mono, 8..11 Bayer RGGB GRBG GBRG BGGR, 100 RGB, 101 BGR
     int32_t EndianFlag = 0; // as real files: 0 little-endian samples, 1 big-endian
     int32_t Width = 0;
@@ -61,19 +61,19 @@ inline uint64_t Ticks(int y, unsigned mo, unsigned d, int h, int mi, int s, int 
 
 // The file's bytes; `frames` hold the samples as stored (RGB order for colour id 100),
 // 8- or 16-bit, written with the byte order the flag says.
-inline Bytes SerBytes(const TSerSpec& spec, const std::vector<cv::Mat>& frames) {
+inline Bytes SerBytes(const TSerLayout& layout, const std::vector<cv::Mat>& frames) {
     Bytes bytes;
     for (const char c : std::string_view("LUCAM-RECORDER"))
         bytes.push_back(uint8_t(c));
     PutLittle(bytes, 0, 4); // LuID
-    for (int32_t field : {spec.ColourId, spec.EndianFlag, spec.Width, spec.Height, spec.Bits,
-                          spec.FrameCount.value_or(int32_t(frames.size()))})
+    for (int32_t field : {layout.ColourId, layout.EndianFlag, layout.Width, layout.Height, layout.Bits,
+                          layout.FrameCount.value_or(int32_t(frames.size()))})
         PutLittle(bytes, uint32_t(field), 4);
-    PutText(bytes, spec.Observer);
-    PutText(bytes, spec.Instrument);
-    PutText(bytes, spec.Telescope);
-    PutLittle(bytes, spec.StartTicks, 8);
-    PutLittle(bytes, spec.StartUtcTicks, 8);
+    PutText(bytes, layout.Observer);
+    PutText(bytes, layout.Instrument);
+    PutText(bytes, layout.Telescope);
+    PutLittle(bytes, layout.StartTicks, 8);
+    PutLittle(bytes, layout.StartUtcTicks, 8);
     for (const cv::Mat& frame : frames) {
         const cv::Mat whole = frame.isContinuous() ? frame : frame.clone();
         if (whole.elemSize1() == 1) {
@@ -83,11 +83,11 @@ inline Bytes SerBytes(const TSerSpec& spec, const std::vector<cv::Mat>& frames) 
         const auto* samples = reinterpret_cast<const uint16_t*>(whole.data);
         for (size_t i = 0; i < whole.total() * whole.channels(); ++i) {
             const uint16_t v = samples[i];
-            bytes.push_back(uint8_t(spec.EndianFlag ? v >> 8 : v & 0xFF));
-            bytes.push_back(uint8_t(spec.EndianFlag ? v & 0xFF : v >> 8));
+            bytes.push_back(uint8_t(layout.EndianFlag ? v >> 8 : v & 0xFF));
+            bytes.push_back(uint8_t(layout.EndianFlag ? v & 0xFF : v >> 8));
         }
     }
-    for (uint64_t ticks : spec.FrameTicks)
+    for (uint64_t ticks : layout.FrameTicks)
         PutLittle(bytes, ticks, 8);
     return bytes;
 }
