@@ -21,7 +21,6 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libopencv-dev
     liberfa-dev
-    libsimpleini-dev
     libcfitsio-dev libexiv2-dev
     libbenchmark-dev
     tzdata

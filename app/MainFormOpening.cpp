@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 #include "app/OpeningWorker.h"
 #include "app/TargetComboBox.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PreciseMeasurement.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
@@ -92,7 +92,7 @@ void TMainForm::OpenPictureFile(const QString& path) {
     Point1 = UnsetPoint;
     Point2 = UnsetPoint;
     const TOpeningRequest request = OpeningRequest();
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = FileNameBytes(path);
     HoldInput(true);
     ++FPendingJobs;
     FJobs.start([this, generation, path, name, request] {

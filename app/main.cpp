@@ -1,6 +1,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "astro/NumberFormat.h"
+#include "workflow/FileNameBytes.h"
 
 #include <OrvalisInstall.h>
 
@@ -31,10 +32,11 @@ int main(int argc, char** argv) {
     CentreOnScreen(form);
     form.show();
     // `orvalis FILE`: the picture opens once the window is up, as if chosen in the dialog.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        QTimer::singleShot(0, &form,
-                           [&form, path = arguments.at(1)] { form.OpenPictureFile(path); });
+    // Qt has taken its own options out of argv; the name stays the file system's bytes.
+    if (argc > 1) {
+        QTimer::singleShot(0, &form, [&form, path = FileNameFromBytes(argv[1])] {
+            form.OpenPictureFile(path);
+        });
     }
     return application.exec();
 }

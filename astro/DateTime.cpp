@@ -3,6 +3,7 @@
 #include "astro/OrvalisError.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -108,4 +109,13 @@ TDateTime CurrentLocalDateTime() {
     fields.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second reads as :59
     fields.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return EncodeDateTime(fields);
+}
+
+std::string IsoUtcText(const TDateTimeFields& ut) {
+    const bool four_digits = ut.Year >= 0 && ut.Year <= 9999;
+    char text[48];
+    std::snprintf(text, sizeof text, four_digits ? "%04d-%02d-%02dT%02d:%02d:%02dZ"
+                                                 : "%+05d-%02d-%02dT%02d:%02d:%02dZ",
+                  ut.Year, ut.Month, ut.Day, ut.Hour, ut.Minute, ut.Second);
+    return text;
 }

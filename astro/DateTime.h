@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The program's date-time value: days since 1899-12-30 00:00, the time of day as the
 // fraction (25569 is 1970-01-01, 36526 is 2000-01-01), on the proleptic Gregorian calendar.
 using TDateTime = double;
@@ -29,6 +31,10 @@ TDateTime EncodeDateTime(const TDateTimeFields& fields);
 
 // The machine's current local date and time, to the millisecond.
 TDateTime CurrentLocalDateTime();
+
+// ISO 8601 text of a UT, "2024-03-08T21:30:24Z": years 0000..9999 as four digits (0000 is
+// 1 BC), others with their sign, "+10000-01-01T00:30:00Z", so no instant prints empty.
+std::string IsoUtcText(const TDateTimeFields& ut);
 
 // a / b rounded towards minus infinity (b != 0): whole days or seconds before an epoch.
 long long FloorDiv(long long a, long long b);

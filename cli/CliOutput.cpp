@@ -1,10 +1,10 @@
 #include "cli/CliOutput.h"
 
+#include "astro/DateTime.h"
 #include "astro/NumberFormat.h"
 #include "measure/Overlays.h"
+#include "workflow/FileNameBytes.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -18,6 +18,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// JSON escapes control characters itself, but bytes that are no UTF-8 need our escapes.
+QString ShownName(const QString& file) {
+    return QString::fromStdString(PrintableFileName(file));
+}
+
 QJsonArray PointJson(const TPoint& point) {
     return {point.X, point.Y};
 }
@@ -27,11 +32,6 @@ QJsonObject BoxJson(const TCvBox2D& box) {
             {"width", box.size.width},
             {"height", box.size.height},
             {"angle_deg", box.angle}};
-}
-
-QString IsoUniversalTime(const TDateTimeFields& ut) {
-    const QDateTime instant(QDate(ut.Year, ut.Month, ut.Day), QTime(ut.Hour, ut.Minute), Qt::UTC);
-    return instant.toString(Qt::ISODate);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ std::string ReadoutText(const TReadoutReport& report) {
 QJsonObject ReadoutJson(const TReadoutReport& report) {
     const TReadout& r = report.Readout;
     return {{"target", QLatin1String(Targets()[report.TargetIndex].Text)},
-            {"ut", IsoUniversalTime(report.UT)},
+            {"ut", QString::fromStdString(IsoUtcText(report.UT))},
             {"utc", Text(report.UniversalTime)},
             {"physical", Text(r.Physical)},
             {"system", Text(r.System)},
@@ -64,7 +64,7 @@ QJsonObject ReadoutJson(const TReadoutReport& report) {
 }
 
 std::string MeasurementText(const QString& file, const TPictureMeasurement& m) {
-    std::string text = file.toStdString() + ": " + CompositeFLText(m.FocalLength);
+    std::string text = PrintableFileName(file) + ": " + CompositeFLText(m.FocalLength);
     for (const std::string& row : InformationRows(m.Point1, m.Point2, &m.Box)) {
         text += row; // each row begins with its blank
     }
@@ -73,7 +73,7 @@ std::string MeasurementText(const QString& file, const TPictureMeasurement& m) {
 
 QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
                             const QString& annotated_path) {
-    QJsonObject object{{"file", file},
+    QJsonObject object{{"file", ShownName(file)},
                        {"box", BoxJson(m.Box)},
                        {"point1", PointJson(m.Point1)},
                        {"point2", PointJson(m.Point2)},
@@ -82,13 +82,13 @@ QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, d
                        {"focal_length_mm", m.FocalLength.FocalLengthMm},
                        {"focal_ratio", Number(m.FocalLength.FocalRatio)}};
     if (!annotated_path.isEmpty()) {
-        object.insert("annotated", annotated_path);
+        object.insert("annotated", ShownName(annotated_path));
     }
     return object;
 }
 
 QJsonObject FailureJson(const QString& file, const std::string& message) {
-    return {{"file", file}, {"error", Text(message)}};
+    return {{"file", ShownName(file)}, {"error", Text(message)}};
 }
 
 std::string JsonLine(const QJsonObject& object) {

@@ -5,6 +5,7 @@
 #include "cli/AnnotatedPicture.h"
 #include "cli/PreciseCli.h"
 #include "cli/ProcessTimeZone.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/ReadoutPass.h"
 
 #include <optional>
@@ -57,7 +58,7 @@ public:
 
     void Show(qsizetype index, const QString& file) {
         if (FShown) {
-            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << file.toStdString()
+            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << PrintableFileName(file)
                  << std::flush;
         }
     }
@@ -75,7 +76,7 @@ private:
 
 void ReportFailure(const TCliRequest& request, const QString& file, const std::string& message,
                    std::ostream& out, std::ostream& err) {
-    err << ProgramName << ": " << file.toStdString() << ": " << message << '\n' << std::flush;
+    err << ProgramName << ": " << PrintableFileName(file) << ": " << message << '\n' << std::flush;
     if (request.Json) {
         out << JsonLine(FailureJson(file, message)) << '\n' << std::flush;
     }

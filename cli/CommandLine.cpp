@@ -4,6 +4,7 @@
 #include "astro/OrvalisError.h"
 #include "cli/ProcessTimeZone.h"
 #include "measure/Readout.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/SettingsFile.h"
 
 #include <QCommandLineParser>
@@ -52,7 +53,7 @@ struct TOptions {
 };
 
 [[noreturn]] void Refuse(const QString& message) {
-    throw TUsageError(message.toStdString());
+    throw TUsageError(PrintableFileName(message)); // it may quote what was typed
 }
 
 // The one value of an option, or `fallback` when it is absent; given twice is refused.

@@ -3,9 +3,9 @@
 #include "astro/OrvalisError.h"
 #include "cli/CliOutput.h"
 #include "imaging/DiskDetector.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PictureOpening.h"
 
-#include <QFile>
 
 namespace {
 
@@ -36,7 +36,7 @@ TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& re
     request.Optics = optics;
     request.Precise = TPreciseRequest{report.TargetIndex, {report.Day, report.UT}, report.Observer};
     request.QuietDecoders = true;
-    TOpening opening = OpenPicture(PictureFile(QFile::encodeName(path).toStdString()), request);
+    TOpening opening = OpenPicture(PictureFile(FileNameBytes(path)), request);
     RequireMeasured(opening);
     TPictureMeasurement m;
     if (keep_picture) {

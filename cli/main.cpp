@@ -1,6 +1,8 @@
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
 
+#include "workflow/FileNameBytes.h"
+
 #include <OrvalisVersion.h>
 
 #include <QCoreApplication>
@@ -15,10 +17,11 @@
 
 namespace {
 
+// File names are taken as the file system's bytes, whatever the locale says of them.
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << FileNameFromBytes(argv[i]);
     }
     return arguments;
 }

@@ -221,6 +221,24 @@ TEST_F(PictureTest, LaterFailureEndsTheOpeningAtThatStep) {
     EXPECT_TRUE(Shown().isNull());
 }
 
+// After such a failure the kept picture and the shown one differ in size; a drag over the
+// shown one draws on the kept picture, never outside it.
+TEST_F(PictureTest, DragAfterALaterFailureDrawsOnTheKeptPicture) {
+    TMainForm& f = OpenWindow(true);
+    OpenPicture(WritePicture("small.png", DiskPicture(120, 90, {60, 45}, 20)));
+    f.Edit1->setText(QStringLiteral("abc"));
+    Messages.clear();
+    OpenPicture(WritePicture("large.png", DiskPicture(260, 200, {150, 100}, 40)));
+    ASSERT_EQ(f.PlanetImage.size(), QSize(260, 200));
+    Press({20, 30});
+    Move({110, 80});
+    Release({110, 80});
+    EXPECT_EQ(f.Point1, (TPoint{20, 30}));
+    EXPECT_EQ(f.Point2, (TPoint{110, 80}));
+    EXPECT_EQ(Shown().size(), f.PlanetImage.size());
+    EXPECT_FALSE(ChangedPixels(Shown(), f.PlanetImage).empty()); // the line and markers
+}
+
 TEST_F(PictureTest, BlackFrameWithAutoCalculation) {
     TMainForm& f = OpenWindow(true);
     f.Label17->setText(QStringLiteral("before"));

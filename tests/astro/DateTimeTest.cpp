@@ -91,3 +91,21 @@ TEST(EncodeDateTime, RoundTripsDecodedFieldsAndRefusesInvalidOnes) {
 }
 
 } // namespace
+
+// The UT of a local time on 0001-01-01 east of Greenwich falls in year 0, and one on
+// 9999-12-31 west of it in year 10000: both keep their date.
+TEST(IsoUtcText, KeepsTheDateOfEveryYear) {
+    struct TCase {
+        TDateTimeFields Ut;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {{2021, 7, 15, 21, 30, 24, 400}, "2021-07-15T21:30:24Z"},
+        {{0, 12, 31, 23, 30, 0, 0}, "0000-12-31T23:30:00Z"},
+        {{10000, 1, 1, 0, 30, 5, 0}, "+10000-01-01T00:30:05Z"},
+        {{-1, 1, 1, 0, 0, 0, 0}, "-0001-01-01T00:00:00Z"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsoUtcText(c.Ut), c.Text);
+    }
+}

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Failure messages show texts, not their code units.
@@ -29,3 +30,12 @@ struct TCliResult {
 // LC_ALL=`locale` (C unless told), TZ pinned to Asia/Seoul so that a run without --tz is still
 // repeatable.
 TCliResult RunCli(const QStringList& arguments, const QString& locale = QStringLiteral("C"));
+
+// The same run with arguments passed as the file system's bytes, not necessarily UTF-8 (a
+// QProcess argument is always encoded as UTF-8). Standard error is kept as raw bytes too.
+struct TByteCliResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+TByteCliResult RunCliBytes(const std::vector<std::string>& arguments);
