@@ -103,8 +103,18 @@ std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int 
     return instant;
 }
 
+namespace {
+
+// Qt counts years as historians do: the year before 1 is -1, where the astronomers' year 0
+// (a UT just before 0001-01-01 local time east of Greenwich) would otherwise print no date.
+QDate CalendarDate(const TDateTimeFields& ut) {
+    return QDate(ut.Year > 0 ? ut.Year : ut.Year - 1, ut.Month, ut.Day);
+}
+
+} // namespace
+
 std::string UniversalTimeText(const TDateTimeFields& ut, const QLocale& locale) {
-    QString text = locale.toString(QDate(ut.Year, ut.Month, ut.Day), QLocale::ShortFormat);
+    QString text = locale.toString(CalendarDate(ut), QLocale::ShortFormat);
     const QTime time(ut.Hour, ut.Minute, ut.Second, ut.Millisecond);
     if (time != QTime(0, 0)) {
         text += u' ' + locale.toString(time, TimeWithoutZone(locale));

@@ -79,6 +79,10 @@ TEST_F(ReadoutTest, UniversalTimeTextInTheLocalesFormat) {
         {"Europe/Berlin", 2021, 7, 15, 23, 30, "en_US", " 7/15/21 9:30:00 PM"},
         {"Europe/Berlin", 2021, 7, 15, 23, 30, "de_DE", " 15.07.21 21:30:00"},
         {"Europe/Berlin", 2021, 1, 1, 0, 30, "C", " 31 Dec 2020 23:30:00"}, // winter time
+        {"UTC", 1, 1, 1, 0, 0, "C", " 1 Jan 0001"},
+        {"Asia/Tokyo", 1, 1, 1, 9, 48, "C", " 1 Jan 0001 00:29:01"},   // local mean time
+        {"Asia/Tokyo", 1, 1, 1, 0, 30, "C", " 31 Dec -0001 15:11:01"}, // year 0 is 1 BC
+        {"America/New_York", 9999, 12, 31, 23, 30, "C", " 1 Jan 10000 04:30:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zone << " " << c.Locale);
