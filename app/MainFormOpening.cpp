@@ -91,20 +91,44 @@ void TMainForm::OpenPictureFile(const QString& path) {
     const int generation = ++FGeneration;
     Point1 = UnsetPoint;
     Point2 = UnsetPoint;
-    const TOpeningRequest request = OpeningRequest();
+    const bool quiet = OpeningRequest().QuietDecoders;
     const std::string name = FileNameBytes(path);
     HoldInput(true);
     ++FPendingJobs;
-    FJobs.start([this, generation, path, name, request] {
-        auto worked = std::make_shared<TWorkedOpening>(OpenWithoutFit(name, request));
+    FJobs.start([this, generation, path, name, quiet] {
+        auto worked = std::make_shared<TWorkedDecode>(DecodeForOpening(name, quiet));
+        QMetaObject::invokeMethod(
+            this, [this, generation, path, worked] { OpenDecodedFile(generation, path, *worked); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDecode& worked) {
+    if (worked.Failure) {
+        TOpening failed;
+        failed.Failure = worked.Failure;
+        ShowOpenedPicture(path, failed);
+        HoldInput(false);
+        JobLanded();
+        return;
+    }
+    // The file's facts go into the fields here, on the window's thread, before the request
+    // is made from them: the readout and the focal length then use the file's time and size.
+    if (!worked.Decoded.Picture.empty()) {
+        RunHandler([this, &worked] { ApplyCaptureFacts(worked.Decoded.Facts); });
+    }
+    const TOpeningRequest request = OpeningRequest();
+    FJobs.start([this, generation, path, request,
+                 picture = std::move(worked.Decoded.Picture)]() mutable {
+        auto opened = std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), request));
         QMetaObject::invokeMethod(
             this,
-            [this, generation, path, request, worked] {
-                ShowOpenedPicture(path, worked->Opening);
+            [this, generation, path, request, opened] {
+                ShowOpenedPicture(path, opened->Opening);
                 HoldInput(false);
-                const bool whole = worked->Opening.StoppedAt() == TOpeningStep::Done;
+                const bool whole = opened->Opening.StoppedAt() == TOpeningStep::Done;
                 if (whole && request.AutoCalculation && request.Precise) {
-                    StartPreciseFit(generation, std::move(worked->Decoded), *request.Precise);
+                    StartPreciseFit(generation, std::move(opened->Decoded), *request.Precise);
                 }
                 JobLanded();
             },

@@ -28,6 +28,14 @@ void TMainForm::Button1Click(QObject*) {
 }
 
 void TMainForm::LoadGraphicImage(const std::string& AFileName) {
+    TDecodedPicture decoded;
+    try {
+        decoded = DecodeWithFacts(PictureFile(AFileName), /*quiet=*/false);
+    } catch (const std::exception&) {
+        return; // no picture was made, so nothing changes
+    }
+    // The file's facts come first: the readout and the focal length below use them.
+    ApplyCaptureFacts(decoded.Facts);
     TOpeningRequest request = OpeningRequest();
     // The previous picture goes once the new bitmap exists, before the detector runs.
     request.Progress = [this](TOpeningStep next, const TOpening&) {
@@ -36,7 +44,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         }
         return true;
     };
-    TOpening opening = OpenPicture(PictureFile(AFileName), request);
+    TOpening opening = OpenDecoded(std::move(decoded.Picture), request);
     KeepOpening(opening);
 }
 

@@ -35,6 +35,7 @@ class QToolButton;
 class TImageView;
 class TPrecisePanel;
 struct TPreciseOutcome;
+struct TWorkedDecode;
 class TLinkLabel;
 class TTargetComboBox;
 
@@ -197,6 +198,11 @@ public:
     void ShowPreciseOutcome(const TPreciseOutcome& outcome);
     void UpdatePreciseLabel();
 
+    // A file's capture facts into the fields it carries (the others stay), then one readout
+    // pass; CaptureNoteLabel, beside the precise result, names the time's source.
+    QLabel* CaptureNoteLabel = nullptr;
+    void ApplyCaptureFacts(const TCaptureFacts& facts);
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -237,6 +243,8 @@ private:
     void CreatePictureControls();
     void CreateOpticsControls();
     void CreatePreciseControls();
+    void CreateCaptureControls();
+    void SetDateFields(const TCaptureTime& time);
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ConnectImageHandlers();
@@ -247,6 +255,7 @@ private:
     void KeepPlacement(const TPlacement& placement);
     void KeepOpening(TOpening& opening);
     void ShowOpenedPicture(const QString& path, TOpening& opening);
+    void OpenDecodedFile(int generation, const QString& path, TWorkedDecode& worked);
     void HoldInput(bool hold);
     void ConnectOpeningInputs();
     void StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request);

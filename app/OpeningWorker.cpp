@@ -5,14 +5,19 @@
 #include <exception>
 #include <utility>
 
-TWorkedOpening OpenWithoutFit(const std::string& path, TOpeningRequest request) {
-    TWorkedOpening worked;
+TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
+    TWorkedDecode worked;
     try {
-        worked.Decoded = DecodeSource(PictureFile(path), request.QuietDecoders);
+        worked.Decoded = DecodeWithFacts(PictureFile(path), quiet);
     } catch (const std::exception& failure) {
-        worked.Opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
-        return worked;
+        worked.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
     }
+    return worked;
+}
+
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
+    TWorkedOpening worked;
+    worked.Decoded = std::move(decoded);
     const bool fit_follows = request.AutoCalculation && request.Precise;
     request.Precise.reset();
     // An 8-bit colour picture becomes the bitmap itself, which the opening then draws on;

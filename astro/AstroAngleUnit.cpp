@@ -188,6 +188,18 @@ TDateTime LocalTimeToUT(TDateTime local) {
            static_cast<TDateTime>(ms_of_day) / static_cast<TDateTime>(MillisecondsPerDayInt);
 }
 
+TDateTime UTToLocalTime(TDateTime ut) {
+    tzset();
+    const long long ut_ms = std::llround(static_cast<long double>(ut) * MillisecondsPerDay) -
+                            static_cast<long long>(UnixEpochDateTime) * MillisecondsPerDayInt;
+    const std::time_t instant = static_cast<std::time_t>(FloorDiv(ut_ms, 1000));
+    const long long local_ms = ut_ms + 1000LL * UtcOffsetAt(instant);
+    const long long days = FloorDiv(local_ms, MillisecondsPerDayInt);
+    const long long ms_of_day = local_ms - days * MillisecondsPerDayInt;
+    return static_cast<TDateTime>(days + static_cast<long long>(UnixEpochDateTime)) +
+           static_cast<TDateTime>(ms_of_day) / static_cast<TDateTime>(MillisecondsPerDayInt);
+}
+
 // Milliseconds of UT since 1970-01-01 00:00 UT for a local date-time (not rounded).
 long double UnixMilliseconds(TDateTime local) {
     return (static_cast<long double>(LocalTimeToUT(local)) - UnixEpochDateTime) *

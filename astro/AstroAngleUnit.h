@@ -60,6 +60,8 @@ TSphericalCoordinates CartesianToSpherical(long double x, long double y, long do
 
 // Time scale and sidereal time.
 TDateTime LocalTimeToUT(TDateTime local);
+// The machine's local clock reading at the UT instant `ut`, to the millisecond.
+TDateTime UTToLocalTime(TDateTime ut);
 long double UnixMilliseconds(TDateTime local);
 long double DayNumber(TDateTime local);
 long double DaysSinceJ2000(long double day);

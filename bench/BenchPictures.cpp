@@ -20,21 +20,6 @@ constexpr double kNoiseSigma = 6;        // 8-bit units: sensor noise keeps PNG 
 constexpr double kDiskDiameter = 0.6;    // of the picture's height
 constexpr double kSixteenBitScale = 257; // 8-bit full scale to 16-bit full scale
 
-cv::Mat DiskOnSky(int width, int height, int depth) {
-    cv::Mat picture(height, width, CV_32FC3, cv::Scalar::all(kSkyLevel));
-    const cv::Point centre(width / 2, height / 2);
-    const int radius = int(height * kDiskDiameter / 2);
-    cv::circle(picture, centre, radius, cv::Scalar(kDiskLevel, kDiskLevel + 10, kDiskLevel + 20),
-               cv::FILLED, cv::LINE_AA);
-    cv::Mat noise(picture.size(), picture.type());
-    cv::RNG rng(kNoiseSeed);
-    rng.fill(noise, cv::RNG::NORMAL, 0, kNoiseSigma);
-    picture += noise;
-    cv::Mat samples;
-    picture.convertTo(samples, CV_MAKETYPE(depth, 3), depth == CV_16U ? kSixteenBitScale : 1);
-    return samples;
-}
-
 fs::path BenchFolder() {
     static const fs::path folder =
         fs::temp_directory_path() / ("orvalis-bench-" + std::to_string(::getpid()));
@@ -81,4 +66,19 @@ const std::string& WrittenPath(const BenchPicture& picture) {
                      picture.parameters))
         throw std::runtime_error("cannot write " + picture.path);
     return picture.path;
+}
+
+cv::Mat DiskOnSky(int width, int height, int depth) {
+    cv::Mat picture(height, width, CV_32FC3, cv::Scalar::all(kSkyLevel));
+    const cv::Point centre(width / 2, height / 2);
+    const int radius = int(height * kDiskDiameter / 2);
+    cv::circle(picture, centre, radius, cv::Scalar(kDiskLevel, kDiskLevel + 10, kDiskLevel + 20),
+               cv::FILLED, cv::LINE_AA);
+    cv::Mat noise(picture.size(), picture.type());
+    cv::RNG rng(kNoiseSeed);
+    rng.fill(noise, cv::RNG::NORMAL, 0, kNoiseSigma);
+    picture += noise;
+    cv::Mat samples;
+    picture.convertTo(samples, CV_MAKETYPE(depth, 3), depth == CV_16U ? kSixteenBitScale : 1);
+    return samples;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <opencv2/core/mat.hpp>
+
 #include <string>
 #include <vector>
 
@@ -21,3 +23,6 @@ const std::vector<BenchPicture>& BenchPictures();
 
 // The picture's file, written on the first call: only the benchmarks that run pay for it.
 const std::string& WrittenPath(const BenchPicture& picture);
+
+// The disk on its sky at `depth` (CV_8U or CV_16U), three channels, from the fixed seed.
+cv::Mat DiskOnSky(int width, int height, int depth);

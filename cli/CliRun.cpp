@@ -2,10 +2,9 @@
 
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
-#include "cli/AnnotatedPicture.h"
+#include "cli/BatchRun.h"
 #include "cli/PreciseCli.h"
 #include "cli/ProcessTimeZone.h"
-#include "workflow/FileNameBytes.h"
 #include "workflow/ReadoutPass.h"
 
 #include <optional>
@@ -14,17 +13,6 @@
 namespace {
 
 constexpr char ProgramName[] = "orvalis-cli";
-constexpr qsizetype ProgressLeastFiles = 4; // fewer files finish before a progress line helps
-constexpr char EraseLine[] = "\r\x1b[K";    // back to the column 0, clear to the end
-
-// An option's number ("." inside) as the window's field would hold it in the user's locale.
-std::string WithUserSeparator(std::string text) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, DecimalSeparator());
-    }
-    return text;
-}
 
 void PinZone(const TCliRequest& request) {
     switch (request.Zone) {
@@ -39,7 +27,16 @@ void PinZone(const TCliRequest& request) {
     }
 }
 
-// The given minute, or the clock's with its seconds dropped, as the window's fields take it.
+} // namespace
+
+std::string WithUserSeparator(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, DecimalSeparator());
+    }
+    return text;
+}
+
 TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment) {
     if (request.Time) {
         return *request.Time;
@@ -49,87 +46,6 @@ TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& e
     now.Millisecond = 0;
     return now;
 }
-
-// One line on standard error, rewritten for every file while many files are measured.
-class TProgress {
-public:
-    TProgress(std::ostream& err, qsizetype total, bool shown)
-        : FErr(err), FTotal(total), FShown(shown && total >= ProgressLeastFiles) {}
-
-    void Show(qsizetype index, const QString& file) {
-        if (FShown) {
-            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << PrintableFileName(file)
-                 << std::flush;
-        }
-    }
-    void Clear() {
-        if (FShown) {
-            FErr << EraseLine << std::flush;
-        }
-    }
-
-private:
-    std::ostream& FErr;
-    qsizetype FTotal;
-    bool FShown;
-};
-
-void ReportFailure(const TCliRequest& request, const QString& file, const std::string& message,
-                   std::ostream& out, std::ostream& err) {
-    err << ProgramName << ": " << PrintableFileName(file) << ": " << message << '\n' << std::flush;
-    if (request.Json) {
-        out << JsonLine(FailureJson(file, message)) << '\n' << std::flush;
-    }
-}
-
-struct TFileResult {
-    TPictureMeasurement Measurement;
-    QString AnnotatedPath; // empty without --annotate
-};
-
-TFileResult MeasureFile(const QString& file, const TReadoutReport& report, const TOptics& optics,
-                        std::optional<TAnnotationNames>& names) {
-    TFileResult result{MeasurePicture(file, report, optics, names.has_value()), {}};
-    if (names) {
-        result.AnnotatedPath = names->Next(file);
-        WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
-    }
-    return result;
-}
-
-int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::ostream& out,
-                 std::ostream& err, const TCliEnvironment& environment) {
-    const double ad_arcsec = report.Readout.ADArcSec;
-    const TOptics optics = OpticsOf(request.PixelSize_um, request.Aperture_mm);
-    std::optional<TAnnotationNames> names;
-    if (!request.AnnotateFolder.isEmpty()) {
-        names.emplace(request.AnnotateFolder, request.Files);
-    }
-    TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
-    int status = ExitSuccess;
-    for (qsizetype i = 0; i < request.Files.size(); ++i) {
-        const QString& file = request.Files[i];
-        progress.Show(i, file);
-        try {
-            const TFileResult r = MeasureFile(file, report, optics, names);
-            progress.Clear();
-            QJsonObject json = MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath);
-            json.insert("precise", PreciseJson(r.Measurement));
-            out << (request.Json
-                        ? JsonLine(json)
-                        : MeasurementText(file, r.Measurement) + PreciseTextSuffix(r.Measurement))
-                << '\n'
-                << std::flush;
-        } catch (const std::exception& failure) {
-            progress.Clear();
-            ReportFailure(request, file, failure.what(), out, err);
-            status = ExitFailure;
-        }
-    }
-    return status;
-}
-
-} // namespace
 
 TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnvironment& environment,
                                     const QLocale& locale) {
@@ -158,9 +74,15 @@ int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
                const TCliEnvironment& environment) {
     const QLocale locale = request.Json ? QLocale::c() : environment.Locale;
     const TDecimalSeparatorScope separator(locale.decimalPoint().toStdString());
+    // Without --time or --target each file gives its own, so there is no run's readout.
+    const bool one_readout = request.Given.Time && request.Given.Target;
     TReadoutReport report;
     try {
-        report = ComputeReadoutReport(request, environment, locale);
+        if (request.Command == TCliCommand::Readout || one_readout) {
+            report = ComputeReadoutReport(request, environment, locale);
+        } else {
+            PinZone(request);
+        }
     } catch (const std::exception& failure) {
         err << ProgramName << ": " << failure.what() << '\n';
         return ExitFailure;
@@ -175,5 +97,6 @@ int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,
         out << JsonLine(json) << '\n';
         return ExitSuccess;
     }
-    return MeasureFiles(request, report, out, err, environment);
+    return MeasureFiles(request, one_readout ? std::optional(report) : std::nullopt, out, err,
+                        environment, locale);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1; // a picture or the computation failed
@@ -19,6 +20,12 @@ struct TCliEnvironment {
     QLocale Locale = QLocale::system();                    // for text output
     bool ErrorsToTerminal = false; // standard error is a terminal: show progress
 };
+
+// An option's number ("." inside) as the window's field would hold it in the user's locale.
+std::string WithUserSeparator(std::string text);
+
+// The given minute, or the clock's with its seconds dropped, as the window's fields take it.
+TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment);
 
 // Pins the request's zone, then the window's readout pass for its target, instant and place,
 // texts formatted with the current decimal separator and `locale`.

@@ -23,10 +23,11 @@ constexpr char TimeNow[] = "now";
 struct TBounds {
     long double Least, Most;
 };
-constexpr TBounds LongitudeBounds{-180, 180};    // degrees
-constexpr TBounds LatitudeBounds{-90, 90};       // degrees
-constexpr TBounds PixelSizeBounds{0.1L, 100};    // micrometres
-constexpr TBounds ApertureBounds{1, 20000};      // millimetres
+constexpr TBounds LongitudeBounds{-180, 180}; // degrees
+constexpr TBounds LatitudeBounds{-90, 90};    // degrees
+constexpr TBounds PixelSizeBounds{0.1L, 100}; // micrometres
+constexpr TBounds ApertureBounds{1, 20000};   // millimetres
+constexpr int MostJobs = 256;                 // threads; more only waste memory
 
 struct TOptions {
     QCommandLineOption Target{"target", "", "T"};
@@ -39,16 +40,20 @@ struct TOptions {
     QCommandLineOption Aperture{"aperture", "", "MM"};
     QCommandLineOption Json{"json"};
     QCommandLineOption Annotate{"annotate", "", "DIR"};
+    QCommandLineOption Frames{"frames", "", "A-B"};
+    QCommandLineOption Every{"every", "", "N"};
+    QCommandLineOption Summary{"summary"};
+    QCommandLineOption Jobs{"jobs", "", "N"};
     QCommandLineOption Help{{"h", "help"}};
     QCommandLineOption Version{"version"};
 
     // Options only `measure` takes.
-    std::array<const QCommandLineOption*, 3> MeasureOnly() const {
-        return {&PixelSize, &Aperture, &Annotate};
+    std::array<const QCommandLineOption*, 7> MeasureOnly() const {
+        return {&PixelSize, &Aperture, &Annotate, &Frames, &Every, &Summary, &Jobs};
     }
-    std::array<const QCommandLineOption*, 12> All() const {
-        return {&Target,    &Time,     &Zone, &Utc,      &Longitude, &Latitude,
-                &PixelSize, &Aperture, &Json, &Annotate, &Help,      &Version};
+    std::array<const QCommandLineOption*, 16> All() const {
+        return {&Target, &Time,     &Zone,   &Utc,   &Longitude, &Latitude, &PixelSize, &Aperture,
+                &Json,   &Annotate, &Frames, &Every, &Summary,   &Jobs,     &Help,      &Version};
     }
 };
 
@@ -91,8 +96,7 @@ long double Number(const QString& name, const QString& text) {
     return value;
 }
 
-long double Bounded(const QString& name, const QString& text, long double value,
-                    TBounds bounds) {
+long double Bounded(const QString& name, const QString& text, long double value, TBounds bounds) {
     if (value < bounds.Least || value > bounds.Most) {
         Refuse(QStringLiteral("--%1: '%2' is not within %3 to %4")
                    .arg(name, text, QString::number(double(bounds.Least)),
@@ -186,16 +190,72 @@ void CheckFilesAndOptions(const QCommandLineParser& parser, const TOptions& o,
     }
 }
 
+// A whole number of `name` within least..most.
+int WholeNumber(const QString& name, const QString& text, int least, int most) {
+    int value = 0;
+    if (!TryStrToInt(text.toStdString(), value) || value < least || value > most) {
+        Refuse(QStringLiteral("--%1: '%2' is no whole number from %3 to %4")
+                   .arg(name, text, QString::number(least), QString::number(most)));
+    }
+    return value;
+}
+
+void ReadFrameChoice(const QCommandLineParser& parser, const TOptions& o, TCliRequest& request) {
+    constexpr int most = std::numeric_limits<int>::max();
+    if (parser.isSet(o.Frames)) {
+        const QString text = SingleValue(parser, o.Frames);
+        static const QRegularExpression pattern(QStringLiteral("^([0-9]+)-([0-9]*)$"));
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch()) {
+            Refuse(QStringLiteral("--frames: '%1' is not A-B (frames counted from 1; A- runs to "
+                                  "the end)")
+                       .arg(text));
+        }
+        request.Frames.First = WholeNumber("frames", match.captured(1), 1, most);
+        if (!match.captured(2).isEmpty()) {
+            request.Frames.Last = WholeNumber("frames", match.captured(2), 1, most);
+        }
+        if (request.Frames.Last < request.Frames.First) {
+            Refuse(QStringLiteral("--frames: '%1' ends before it begins").arg(text));
+        }
+    }
+    if (parser.isSet(o.Every)) {
+        request.Frames.Every = WholeNumber("every", SingleValue(parser, o.Every), 1, most);
+    }
+    request.Summary = parser.isSet(o.Summary);
+    if (parser.isSet(o.Jobs)) {
+        request.Jobs = WholeNumber("jobs", SingleValue(parser, o.Jobs), 1, MostJobs);
+    }
+}
+
+// --target and --time, which `measure` may take from each file instead.
+void ReadTargetAndTime(const QCommandLineParser& parser, const TOptions& o, TCliRequest& request) {
+    const bool from_files = request.Command == TCliCommand::Measure;
+    request.Given.Target = parser.isSet(o.Target);
+    request.Given.Time = parser.isSet(o.Time);
+    if (request.Given.Target || !from_files) {
+        const QString target = RequiredValue(parser, o.Target);
+        request.TargetIndex = TargetIndexFromName(target);
+        if (request.TargetIndex < 0) {
+            Refuse(QStringLiteral("--target: '%1' is no target (sun, mercury, venus, mars, "
+                                  "jupiter, saturn, saturn-rings, an entry of the list or its "
+                                  "index 0-6)")
+                       .arg(target));
+        }
+    }
+    if (request.Given.Time || !from_files) {
+        request.Time = TimeFields(RequiredValue(parser, o.Time));
+    }
+}
+
 void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest& request) {
     using namespace Settings;
-    const QString target = RequiredValue(parser, o.Target);
-    request.TargetIndex = TargetIndexFromName(target);
-    if (request.TargetIndex < 0) {
-        Refuse(QStringLiteral("--target: '%1' is no target (sun, mercury, venus, mars, jupiter, "
-                              "saturn, saturn-rings, an entry of the list or its index 0-6)")
-                   .arg(target));
-    }
-    request.Time = TimeFields(RequiredValue(parser, o.Time));
+    ReadTargetAndTime(parser, o, request);
+    ReadFrameChoice(parser, o, request);
+    request.Given.Longitude = parser.isSet(o.Longitude);
+    request.Given.Latitude = parser.isSet(o.Latitude);
+    request.Given.PixelSize = parser.isSet(o.PixelSize);
+    request.Given.Aperture = parser.isSet(o.Aperture);
     ReadZone(parser, o, request);
     request.LongitudeText =
         NumberText("lon", SingleValue(parser, o.Longitude, Longitude.Default), LongitudeBounds);
@@ -259,10 +319,11 @@ QString UsageText() {
                "Usage:\n"
                "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
                "                      [--lon DEG] [--lat DEG] [--json]\n"
-               "  orvalis-cli measure FILE... --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | "
+               "  orvalis-cli measure FILE... [--target T] [--time YYYY-MM-DDTHH:MM] [--tz ZONE | "
                "--utc]\n"
                "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
-               "                      [--json] [--annotate DIR]\n"
+               "                      [--json] [--annotate DIR] [--frames A-B] [--every N]\n"
+               "                      [--summary] [--jobs N]\n"
                "  orvalis-cli --help | --version\n"
                "\n"
                "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
@@ -271,6 +332,11 @@ QString UsageText() {
                "points\n"
                "across it and the composite focal length, as \"Auto calculation\" does in the "
                "window.\n"
+               "A FITS, SER, EXIF or named file gives its own time, place, pixel size, aperture "
+               "and\n"
+               "target; an option given wins over the file. A SER video is measured frame by "
+               "frame,\n"
+               "then summarised.\n"
                "\n"
                "Options:\n"
                "  --target T        sun, mercury, venus, mars, jupiter, saturn, saturn-rings, an "
@@ -294,6 +360,11 @@ QString UsageText() {
                "decimals\n"
                "  --annotate DIR    write each picture with the window's overlays to\n"
                "                    DIR/NAME-annotated.png\n"
+               "  --frames A-B      a video's frames A to B, counted from 1 (A- to the end)\n"
+               "  --every N         every N-th of those frames\n"
+               "  --summary         after the files, one summary of all their focal lengths\n"
+               "  --jobs N          pictures and frames measured at once, 1 to 256 (default: "
+               "cores)\n"
                "  -h, --help        this text\n"
                "  --version         the program's version\n"
                "\n"

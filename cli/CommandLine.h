@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,25 @@ enum class TTimeZoneChoice {
     Universal, // --utc
 };
 
+// Which of the options that a file's own facts stand in for were given: a given option wins
+// over the file.
+struct TGivenOptions {
+    bool Target = false;
+    bool Time = false;
+    bool Longitude = false;
+    bool Latitude = false;
+    bool PixelSize = false;
+    bool Aperture = false;
+};
+
+// The frames of a video that `measure` measures: First..Last (counted from 1, both included,
+// Last clipped to the frames the file holds), every Every-th of them.
+struct TFrameChoice {
+    int First = 1;
+    int Last = std::numeric_limits<int>::max();
+    int Every = 1;
+};
+
 // One run of the program, every value checked. The place keeps the digits typed ("." as the
 // decimal separator) for the readout; the optics are read once, here.
 struct TCliRequest {
@@ -39,6 +59,10 @@ struct TCliRequest {
     int Aperture_mm = 0;          // whole millimetres
     bool Json = false;
     QString AnnotateFolder; // empty: no annotated pictures
+    TGivenOptions Given;
+    TFrameChoice Frames;
+    bool Summary = false; // one summary over every file's results after them
+    int Jobs = 0;         // pictures and frames measured at once; 0: one per core
 };
 
 // Reads the arguments (without the program name): a command, its files and its options.

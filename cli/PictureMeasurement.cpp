@@ -4,6 +4,7 @@
 #include "cli/CliOutput.h"
 #include "imaging/DiskDetector.h"
 #include "workflow/FileNameBytes.h"
+#include "measure/PrecisePanelText.h"
 #include "workflow/PictureOpening.h"
 
 
@@ -31,12 +32,24 @@ void RequireMeasured(const TOpening& opening) {
 
 TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
                                    const TOptics& optics, bool keep_picture) {
+    TDecodedPicture decoded =
+        DecodeWithFacts(PictureFile(QFile::encodeName(path).toStdString()), /*quiet=*/true);
+    TPictureMeasurement m =
+        MeasureDecoded(std::move(decoded.Picture), report, optics, keep_picture);
+    m.Capture = std::move(decoded.Facts);
+    m.VideoFrames = decoded.VideoFrames;
+    m.MissingFrames = decoded.MissingFrames;
+    return m;
+}
+
+TPictureMeasurement MeasureDecoded(cv::Mat decoded, const TReadoutReport& report,
+                                   const TOptics& optics, bool keep_picture) {
     TOpeningRequest request;
     request.ADArcSec = report.Readout.ADArcSec;
     request.Optics = optics;
     request.Precise = TPreciseRequest{report.TargetIndex, {report.Day, report.UT}, report.Observer};
     request.QuietDecoders = true;
-    TOpening opening = OpenPicture(PictureFile(FileNameBytes(path)), request);
+    TOpening opening = OpenDecoded(std::move(decoded), request);
     RequireMeasured(opening);
     TPictureMeasurement m;
     if (keep_picture) {
@@ -51,5 +64,10 @@ TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& re
     m.PreciseLimb = opening.Precise.Fit;
     m.Precise = opening.Precise.Result;
     m.PreciseApparent = opening.Precise.Apparent;
+    if (!m.Precise) {
+        m.NoPreciseReason = opening.Precise.NoFit             ? NoFitWord(*opening.Precise.NoFit)
+                            : opening.Precise.Failure.empty() ? std::string("no precise result")
+                                                              : opening.Precise.Failure;
+    }
     return m;
 }

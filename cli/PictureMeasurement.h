@@ -1,6 +1,7 @@
 #pragma once
 
 #include "astro/PreciseEphemeris.h"
+#include "camera/CaptureFacts.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/FocalLength.h"
@@ -9,6 +10,7 @@
 
 #include <QImage>
 #include <QString>
+#include <opencv2/core/mat.hpp>
 
 #include <array>
 #include <optional>
@@ -31,6 +33,11 @@ struct TPictureMeasurement {
     std::optional<TLimbFit> PreciseLimb;
     std::optional<TPreciseFocalLength> Precise;
     TApparentSize PreciseApparent; // the ephemeris the precise focal length divides by
+    std::string NoPreciseReason;   // without a precise result, why
+    // What the file says of its capture; a video's frames averaged and missing.
+    TCaptureFacts Capture;
+    int VideoFrames = 0;
+    int MissingFrames = 0;
 };
 
 // The window's opening of the picture at `path` with "Auto calculation", for the report's
@@ -39,4 +46,8 @@ struct TPictureMeasurement {
 // beyond the decoder's limits, a form the window refuses (4 channels), no disk above the
 // threshold, or the focal length fails (its own messages).
 TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
+                                   const TOptics& optics, bool keep_picture);
+
+// The same for a picture already decoded (a file's, or a video frame), without its facts.
+TPictureMeasurement MeasureDecoded(cv::Mat decoded, const TReadoutReport& report,
                                    const TOptics& optics, bool keep_picture);

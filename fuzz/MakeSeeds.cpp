@@ -6,6 +6,7 @@
 // nothing binary is kept in the repository.
 
 #include "../tests/support/HostilePictureFiles.h"
+#include "../tests/support/SerWriter.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -94,6 +95,48 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// A FITS file written card by card: 8-bit grey, the disk, a capture time and pixel size.
+Bytes FitsSeed() {
+    constexpr size_t kBlock = 2880, kCard = 80;
+    const cv::Mat grey = DiskPicture(CV_8U, 1);
+    const std::string cards[] = {
+        "SIMPLE  =                    T",
+        "BITPIX  =                    8",
+        "NAXIS   =                    2",
+        "NAXIS1  =                   " + std::to_string(grey.cols),
+        "NAXIS2  =                   " + std::to_string(grey.rows),
+        "DATE-OBS= '2021-07-15T21:30:24'",
+        "XPIXSZ  =                  2.9",
+        "OBJECT  = 'Jupiter '",
+        "END",
+    };
+    Bytes bytes;
+    for (const std::string& card : cards) {
+        std::string padded = card;
+        padded.resize(kCard, ' ');
+        bytes.insert(bytes.end(), padded.begin(), padded.end());
+    }
+    bytes.resize((bytes.size() + kBlock - 1) / kBlock * kBlock, ' ');
+    for (int row = 0; row < grey.rows; ++row)
+        bytes.insert(bytes.end(), grey.ptr(row), grey.ptr(row) + grey.cols);
+    bytes.resize((bytes.size() + kBlock - 1) / kBlock * kBlock, 0);
+    return bytes;
+}
+
+// A three-frame SER video of the disk, 16-bit, with its trailer of times, and a copy cut
+// inside its last frame.
+Bytes SerSeed() {
+    serfile::TSerLayout spec;
+    spec.Width = kSeedSize_px.width;
+    spec.Height = kSeedSize_px.height;
+    spec.Bits = 16;
+    spec.StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 0);
+    const cv::Mat frame = DiskPicture(CV_16U, 1);
+    for (int i = 0; i < 3; ++i)
+        spec.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, i));
+    return serfile::SerBytes(spec, {frame, frame, frame});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +170,14 @@ int main(int argc, char** argv) {
         {"huge.pgm", Text("P5 1048577 1 255\n")},
         {"zero-width.pgm", Text("P5 0 4 255\n")},
         {"two-pixels.ppm", Text("P3 2 1 65535\n0 1 2 65535 40000 3\n")},
+        {"grey8.fits", FitsSeed()},
+        {"grey16.ser", SerSeed()},
+        {"cut-grey16.ser",
+         [] {
+             Bytes bytes = SerSeed();
+             bytes.resize(bytes.size() - 3 * 8 - 100);
+             return bytes;
+         }()},
     };
     for (const auto& [name, bytes] : handMade) {
         Write(folder / name, bytes);

@@ -181,7 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0; // no bytes name no picture
     try {
-        const cv::Mat decoded = DecodeSource(PictureBytes({data, size}), /*quiet=*/false);
+        // With the capture facts, so the EXIF and FITS header readers see the bytes too.
+        const cv::Mat decoded =
+            DecodeWithFacts(PictureBytes({data, size}), /*quiet=*/false).Picture;
         if (!decoded.empty())
             CheckOpening(decoded, size);
     } catch (const OrvalisError&) {

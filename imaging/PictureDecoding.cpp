@@ -156,6 +156,10 @@ cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes) {
     return header->Kind == "GIF" ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
 }
 
+std::optional<std::vector<uint8_t>> ReadPictureFile(const std::string& path) {
+    return ReadWhole(path);
+}
+
 cv::Mat DecodePicture(const std::string& path) {
     const std::optional<std::vector<uint8_t>> bytes = ReadWhole(path);
     return bytes ? DecodePictureBytes(*bytes) : cv::Mat();

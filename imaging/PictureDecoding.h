@@ -3,9 +3,11 @@
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The most pixels a picture may have, and the most bytes its file and the samples the
 // decoder makes of it may take: both are checked from the header before any pixel is
@@ -28,6 +30,10 @@ cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes);
 // or unreadable file, or a folder, gives an empty Mat; a file beyond MaxPictureBytes
 // throws OrvalisError.
 cv::Mat DecodePicture(const std::string& path);
+
+// The file at `path` read once, whole; nullopt when it cannot be opened or read. Throws
+// OrvalisError for a file beyond MaxPictureBytes.
+std::optional<std::vector<uint8_t>> ReadPictureFile(const std::string& path);
 
 // True when `head`, the first bytes of a file, carries the DICOM mark ("DICM" at byte
 // 128). The image library hands such files to a medical decoder that trusts the lengths

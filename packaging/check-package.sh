@@ -25,6 +25,7 @@ dpkg-query -W -f='${Status}\n' orvalis | grep -q 'install ok installed' || fail 
 echo "== installed files"
 for file in /usr/bin/orvalis /usr/bin/orvalis-cli \
     /usr/share/applications/$APP_ID.desktop /usr/share/metainfo/$APP_ID.metainfo.xml \
+    /usr/share/mime/packages/$APP_ID.xml \
     /usr/share/icons/hicolor/scalable/apps/$APP_ID.svg \
     /usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
     /usr/share/man/man1/orvalis.1.gz /usr/share/man/man1/orvalis-cli.1.gz; do

@@ -56,15 +56,19 @@ bool TOpening::DiskFound() const {
 }
 
 TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request) {
-    TOpening opening;
-    cv::Mat decoded;
+    TDecodedPicture decoded;
     try {
-        decoded = DecodeSource(source, request.QuietDecoders);
+        decoded = DecodeWithFacts(source, request.QuietDecoders);
     } catch (const std::exception& failure) {
+        TOpening opening;
         opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
         return opening;
     }
-    return OpenDecoded(std::move(decoded), request);
+    TOpening opening = OpenDecoded(std::move(decoded.Picture), request);
+    opening.Capture = std::move(decoded.Facts);
+    opening.VideoFrames = decoded.VideoFrames;
+    opening.MissingFrames = decoded.MissingFrames;
+    return opening;
 }
 
 TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {

@@ -49,6 +49,10 @@ struct TOpening {
     TPreciseOutcome Precise;
     std::optional<TOpeningFailure> Failure; // the first failure; the steps after it did not run
     std::optional<TOpeningStep> CancelledBefore; // Progress stopped it there
+    // What the file says of its capture (OpenPicture only), and of a video its frames.
+    TCaptureFacts Capture;
+    int VideoFrames = 0;
+    int MissingFrames = 0;
 
     // True when `step` ran to its end (a step left out counts as run).
     bool Completed(TOpeningStep step) const;
@@ -57,8 +61,8 @@ struct TOpening {
     bool DiskFound() const;
 };
 
-// The opening of `source` with the request's inputs. Never throws for a failing step; throws
-// only what a Progress callback throws.
+// The opening of `source` (DecodeWithFacts) with the request's inputs. Never throws for a failing
+// step; throws only what a Progress callback throws.
 TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request);
 
 // The same from a picture already decoded (DecodeSource); `decoded` is let go before the

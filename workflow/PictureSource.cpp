@@ -1,12 +1,20 @@
 #include "workflow/PictureSource.h"
 
 #include "astro/OrvalisError.h"
+#include "camera/CaptureName.h"
+#include "camera/ExifFacts.h"
+#include "camera/FitsReader.h"
+#include "camera/SerVideo.h"
 #include "imaging/PictureDecoding.h"
 
 #include <opencv2/core.hpp>
 
+#include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -15,39 +23,180 @@ namespace {
 // limits of 2^20 pixels a side and 2^30 in all).
 constexpr char DecoderSizeCheck[] = "validateInputImageSize";
 
-// Standard error (descriptor 2) points at the null device for the scope's lifetime.
-class TStandardErrorSilenced {
+// Standard error (descriptor 2) points at the null device while any decoder is kept quiet,
+// on any thread; a writer of the program's own lines waits until none is, and holds new
+// ones back meanwhile, so no line of its own is lost.
+class TErrorSilence {
 public:
-    TStandardErrorSilenced() {
-        std::fflush(stderr);
-        FSaved = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (FSaved >= 0 && null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-        }
-        if (null >= 0) {
-            ::close(null);
-        }
-    }
-    ~TStandardErrorSilenced() {
-        std::fflush(stderr);
-        if (FSaved >= 0) {
-            ::dup2(FSaved, STDERR_FILENO);
-            ::close(FSaved);
+    void Enter() {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return FWriters == 0; });
+        if (FSilencers++ == 0) {
+            std::fflush(stderr);
+            FSaved = ::dup(STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (FSaved >= 0 && null >= 0) {
+                ::dup2(null, STDERR_FILENO);
+            }
+            if (null >= 0) {
+                ::close(null);
+            }
         }
     }
-    TStandardErrorSilenced(const TStandardErrorSilenced&) = delete;
-    TStandardErrorSilenced& operator=(const TStandardErrorSilenced&) = delete;
+    void Leave() {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        if (--FSilencers == 0) {
+            std::fflush(stderr);
+            if (FSaved >= 0) {
+                ::dup2(FSaved, STDERR_FILENO);
+                ::close(FSaved);
+            }
+            FSaved = -1;
+            FChanged.notify_all();
+        }
+    }
+    void BeginWrite() {
+        std::unique_lock<std::mutex> lock(FMutex);
+        ++FWriters;
+        FChanged.wait(lock, [this] { return FSilencers == 0; });
+    }
+    void EndWrite() {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        if (--FWriters == 0) {
+            FChanged.notify_all();
+        }
+    }
 
 private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FSilencers = 0;
+    int FWriters = 0;
     int FSaved = -1;
 };
 
-cv::Mat Decode(const TPictureSource& source) {
-    return source.Bytes.empty() ? DecodePicture(source.Path) : DecodePictureBytes(source.Bytes);
+TErrorSilence& ErrorSilence() {
+    static TErrorSilence silence;
+    return silence;
+}
+
+class TStandardErrorSilenced {
+public:
+    TStandardErrorSilenced() { ErrorSilence().Enter(); }
+    ~TStandardErrorSilenced() { ErrorSilence().Leave(); }
+    TStandardErrorSilenced(const TStandardErrorSilenced&) = delete;
+    TStandardErrorSilenced& operator=(const TStandardErrorSilenced&) = delete;
+};
+
+// A SER video's picture: the mean of its frames, read from the file one at a time.
+TDecodedPicture DecodeVideo(const std::string& path) {
+    const TSerVideo video(path, MaxPicturePixels);
+    TSerMean mean = MeanOfFrames(video, SerMeanFrames);
+    TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), mean.FramesUsed,
+                            video.MissingFrames()};
+    if (mean.Time) {
+        decoded.Facts.Time = mean.Time;
+    }
+    return decoded;
+}
+
+// A video held in memory (the fuzz target's bytes) goes through an anonymous file, since
+// the video reader reads frames from a file.
+TDecodedPicture DecodeVideoBytes(std::span<const std::uint8_t> bytes) {
+    const int file = ::memfd_create("orvalis-video", MFD_CLOEXEC);
+    if (file < 0) {
+        throw OrvalisError("cannot hold the video for reading");
+    }
+    struct TClose {
+        int File;
+        ~TClose() { ::close(File); }
+    } closer{file};
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) {
+            throw OrvalisError("cannot hold the video for reading");
+        }
+        done += size_t(put);
+    }
+    return DecodeVideo("/proc/self/fd/" + std::to_string(file));
+}
+
+// The first bytes of a file, as many as a SER header, fewer for a shorter file.
+std::vector<std::uint8_t> FileHead(const std::string& path) {
+    std::vector<std::uint8_t> head(SerHeaderBytes);
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return {};
+    }
+    const ssize_t got = ::read(file, head.data(), head.size());
+    ::close(file);
+    head.resize(size_t(std::max<ssize_t>(got, 0)));
+    return head;
+}
+
+TDecodedPicture DecodeBytes(std::span<const std::uint8_t> bytes, bool with_facts) {
+    if (HasSerSignature(bytes)) {
+        return DecodeVideoBytes(bytes);
+    }
+    if (HasFitsSignature(bytes)) {
+        TFitsPicture fits = ReadFits(bytes, MaxPicturePixels);
+        TDecodedPicture decoded;
+        decoded.Picture = std::move(fits.Picture);
+        decoded.Facts = std::move(fits.Facts);
+        return decoded;
+    }
+    TDecodedPicture decoded;
+    decoded.Picture = DecodePictureBytes(bytes);
+    if (with_facts && !decoded.Picture.empty()) {
+        decoded.Facts = ReadExifFacts(bytes);
+    }
+    return decoded;
+}
+
+TDecodedPicture DecodeFile(const std::string& path, bool with_facts) {
+    if (HasSerSignature(FileHead(path))) {
+        return DecodeVideo(path);
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(path);
+    return bytes ? DecodeBytes(*bytes, with_facts) : TDecodedPicture{};
+}
+
+TDecodedPicture Decode(const TPictureSource& source, bool with_facts) {
+    TDecodedPicture decoded = source.Bytes.empty() ? DecodeFile(source.Path, with_facts)
+                                                   : DecodeBytes(source.Bytes, with_facts);
+    if (with_facts && !decoded.Picture.empty()) {
+        TCaptureFacts named;
+        named.Time = CaptureTimeFromName(source.Path);
+        decoded.Facts = MergedFacts(std::move(decoded.Facts), named);
+    }
+    return decoded;
+}
+
+TDecodedPicture DecodeQuietly(const TPictureSource& source, bool quiet, bool with_facts) {
+    try {
+        if (quiet) {
+            const TStandardErrorSilenced silenced;
+            return Decode(source, with_facts);
+        }
+        return Decode(source, with_facts);
+    } catch (const cv::Exception& failure) {
+        // The library's own report names its source files and ends with a newline: only
+        // what it says of the picture is shown.
+        throw OrvalisError(failure.func == DecoderSizeCheck
+                               ? std::string("the picture's size is beyond the decoder's limits")
+                               : "the decoder failed: " + failure.err);
+    }
 }
 
 } // namespace
+
+TStandardErrorKept::TStandardErrorKept() {
+    ErrorSilence().BeginWrite();
+}
+
+TStandardErrorKept::~TStandardErrorKept() {
+    ErrorSilence().EndWrite();
+}
 
 TPictureSource PictureFile(std::string path) {
     return {std::move(path), {}};
@@ -58,17 +207,9 @@ TPictureSource PictureBytes(std::span<const std::uint8_t> bytes, std::string nam
 }
 
 cv::Mat DecodeSource(const TPictureSource& source, bool quiet) {
-    try {
-        if (quiet) {
-            const TStandardErrorSilenced silenced;
-            return Decode(source);
-        }
-        return Decode(source);
-    } catch (const cv::Exception& failure) {
-        // The library's own report names its source files and ends with a newline: only
-        // what it says of the picture is shown.
-        throw OrvalisError(failure.func == DecoderSizeCheck
-                               ? std::string("the picture's size is beyond the decoder's limits")
-                               : "the decoder failed: " + failure.err);
-    }
+    return DecodeQuietly(source, quiet, /*with_facts=*/false).Picture;
+}
+
+TDecodedPicture DecodeWithFacts(const TPictureSource& source, bool quiet) {
+    return DecodeQuietly(source, quiet, /*with_facts=*/true);
 }

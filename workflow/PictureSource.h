@@ -1,5 +1,7 @@
 #pragma once
 
+#include "camera/CaptureFacts.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
@@ -22,6 +24,32 @@ TPictureSource PictureBytes(std::span<const std::uint8_t> bytes, std::string nam
 // directly, while a front names each failing picture itself. Throws OrvalisError naming the
 // decoder's refusal (a picture beyond its limits, or its own report).
 cv::Mat DecodeSource(const TPictureSource& source, bool quiet);
+
+// A decoded picture with what its file says of the capture.
+struct TDecodedPicture {
+    cv::Mat Picture;
+    TCaptureFacts Facts;
+    int VideoFrames = 0;   // of a SER: the frames averaged into Picture
+    int MissingFrames = 0; // of a SER cut short: the frames its header counts but it lacks
+};
+
+// DecodeSource's picture by the file's kind, with its capture facts: a FITS file (by its
+// signature) through the FITS reader; a SER video as the mean of its frames (at most
+// SerMeanFrames), timed at their middle; anything else through the picture decoders, with
+// the EXIF block of the same bytes. Items the file lacks are taken from its name's capture
+// time. Throws as DecodeSource, and OrvalisError for what the camera readers refuse (a FITS
+// without an image, a header time that does not parse, ...).
+TDecodedPicture DecodeWithFacts(const TPictureSource& source, bool quiet);
+
+// Standard error kept for the program's own lines while the object lives: decoders kept quiet
+// on other threads wait meanwhile, and it waits for those already quiet.
+class TStandardErrorKept {
+public:
+    TStandardErrorKept();
+    ~TStandardErrorKept();
+    TStandardErrorKept(const TStandardErrorKept&) = delete;
+    TStandardErrorKept& operator=(const TStandardErrorKept&) = delete;
+};
 
 // The message for a picture that decoded to nothing.
 inline constexpr char NoPictureReadMessage[] =

@@ -1,0 +1,133 @@
+// orvalis-cli's batch: a SER video measured frame by frame with one job and with every core
+// (goal: at least 1.8 times the frames per second on 2 cores), and the opening of a 24-megapixel
+// FITS with the specified steps against cfitsio's bare read of the same bytes (goal: at most
+// 1.3 times).
+
+#include "../tests/support/SerWriter.h"
+#include "BenchPictures.h"
+
+#include "cli/CliRun.h"
+#include "cli/CommandLine.h"
+#include "imaging/PictureDecoding.h"
+#include "workflow/PictureOpening.h"
+
+#include <benchmark/benchmark.h>
+#include <fitsio.h>
+#include <opencv2/imgproc.hpp>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr int VideoFrames = 24;
+constexpr int VideoWidth = 640, VideoHeight = 480;
+
+std::filesystem::path BatchFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("orvalis_batch_" + std::to_string(::getpid()) + "_" + name);
+}
+
+// A grey 8-bit video of the bench disk, with a time per frame, written once.
+const std::string& VideoPath() {
+    static const std::string path = [] {
+        const std::string written = BatchFile("video.ser").string();
+        cv::Mat grey;
+        cv::cvtColor(DiskOnSky(VideoWidth, VideoHeight, CV_8U), grey, cv::COLOR_BGR2GRAY);
+        serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = 8};
+        for (int i = 0; i < VideoFrames; ++i)
+            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
+        serfile::WriteFile(written,
+                           serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, grey)));
+        std::atexit([] { std::filesystem::remove(BatchFile("video.ser")); });
+        return written;
+    }();
+    return path;
+}
+
+// `orvalis-cli measure VIDEO --target jupiter --json --jobs N`, its output discarded.
+void SerMeasure(benchmark::State& state) {
+    const int jobs =
+        state.range(0) > 0 ? int(state.range(0)) : int(std::thread::hardware_concurrency());
+    const TCliRequest request =
+        ParseCommandLine({"measure", QString::fromStdString(VideoPath()), "--target", "jupiter",
+                          "--json", "--jobs", QString::number(jobs)});
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunRequest(request, out, err, {}) != ExitSuccess) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * VideoFrames); // frames per second
+    state.counters["jobs"] = jobs;
+}
+BENCHMARK(SerMeasure)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bench disk as a 6000 x 4000 unsigned 16-bit grey FITS, its bytes in memory.
+const std::vector<uint8_t>& DiskFits() {
+    static const std::vector<uint8_t> bytes = [] {
+        const auto path = BatchFile("disk.fits");
+        cv::Mat grey;
+        cv::cvtColor(DiskOnSky(6000, 4000, CV_16U), grey, cv::COLOR_BGR2GRAY);
+        fitsfile* file = nullptr;
+        int status = 0;
+        long axes[] = {grey.cols, grey.rows};
+        fits_create_file(&file, ("!" + path.string()).c_str(), &status);
+        fits_create_img(file, USHORT_IMG, 2, axes, &status);
+        fits_write_img(file, TUSHORT, 1, LONGLONG(grey.total()), grey.data, &status);
+        fits_close_file(file, &status);
+        if (status != 0)
+            throw std::runtime_error("cannot write the benchmark's FITS file");
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), {});
+        std::filesystem::remove(path);
+        return read;
+    }();
+    return bytes;
+}
+
+void FitsDiskBareRead(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = DiskFits();
+    for (auto _ : state) {
+        cv::Mat samples(4000, 6000, CV_16UC1);
+        void* buffer = const_cast<uint8_t*>(bytes.data());
+        size_t size = bytes.size();
+        fitsfile* file = nullptr;
+        int status = 0, anyBlank = 0;
+        fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
+        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data, &anyBlank,
+                      &status);
+        fits_close_file(file, &status);
+        benchmark::DoNotOptimize(samples.data);
+    }
+}
+BENCHMARK(FitsDiskBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
+// The one opening of the same bytes with "Auto calculation" and no precise fit: decoding with
+// the header's facts, the working image, detector, points and focal length.
+void FitsDiskOpening(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = DiskFits();
+    TOpeningRequest request;
+    request.ADArcSec = 44.6;
+    request.Optics = OpticsOf(3.75, 203);
+    request.QuietDecoders = true;
+    for (auto _ : state) {
+        const TOpening opening = OpenPicture(PictureBytes(bytes, "disk.fits"), request);
+        if (!opening.FocalLength) {
+            state.SkipWithError("the FITS disk was not measured");
+            break;
+        }
+        benchmark::DoNotOptimize(opening.Bitmap.constBits());
+    }
+}
+BENCHMARK(FitsDiskOpening)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
+} // namespace

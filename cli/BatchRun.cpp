@@ -1,0 +1,388 @@
+#include "cli/BatchRun.h"
+
+#include "astro/OrvalisError.h"
+#include "cli/AnnotatedPicture.h"
+#include "cli/CaptureJson.h"
+#include "cli/FocalLengthSummary.h"
+#include "cli/MeasureInputs.h"
+#include "cli/OrderedRun.h"
+#include "cli/PreciseCli.h"
+#include "cli/VideoMeasurement.h"
+#include "imaging/PictureDecoding.h"
+#include "workflow/PictureSource.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+constexpr char ProgramName[] = "orvalis-cli";
+constexpr qsizetype ProgressLeastFiles = 4; // fewer files finish before a progress line helps
+constexpr char EraseLine[] = "\r\x1b[K";    // back to the column 0, clear to the end
+constexpr int WindowPerJob = 2; // results waiting per thread: enough to keep every thread busy
+
+// One line on standard error, rewritten for every file while many files are measured.
+class TProgress {
+public:
+    TProgress(std::ostream& err, qsizetype total, bool shown)
+        : FErr(err), FTotal(total), FShown(shown && total >= ProgressLeastFiles) {}
+
+    void Show(qsizetype index, const QString& file) {
+        if (FShown) {
+            const TStandardErrorKept kept;
+            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << file.toStdString()
+                 << std::flush;
+        }
+    }
+    void Clear() {
+        if (FShown) {
+            const TStandardErrorKept kept;
+            FErr << EraseLine << std::flush;
+        }
+    }
+
+private:
+    std::ostream& FErr;
+    qsizetype FTotal;
+    bool FShown;
+};
+
+// What the threads share, read only.
+struct TRunContext {
+    const TCliRequest& Request;
+    const std::optional<TReadoutReport>& Shared;
+    std::optional<TDateTimeFields> OptionLocal;
+    QLocale Locale;
+};
+
+enum class TItemKind { Picture, Frame, VideoEnd, Failure };
+
+// One result, handed on in the order of the files and frames.
+struct TItem {
+    TItemKind Kind = TItemKind::Failure;
+    QString File;
+    int Frame = 0; // from 1
+    TCaptureFacts Facts;
+    TMeasureInputs Inputs;
+    std::optional<TPictureMeasurement> Measurement;
+    double ADArcSec = 0; // the readout's diameter the measurement used
+    QString AnnotatedPath;
+    std::string Failure;
+    bool Usage = false; // the failure is a time or target no option gave
+    // A video's end: its frames as the header counts them, those missing, the times' source.
+    int VideoFrames = 0;
+    int MissingFrames = 0;
+    std::string FrameTimes;
+};
+
+std::string FileName(const QString& file) {
+    return QFile::encodeName(file).toStdString();
+}
+
+// The run's readout when the inputs are the options', else the inputs' own.
+TReadoutReport ReportFor(const TRunContext& run, const TMeasureInputs& inputs) {
+    const TCliRequest& r = run.Request;
+    if (run.Shared && inputs.TimeFromOption() && r.Given.Target &&
+        inputs.LongitudeText == r.LongitudeText && inputs.LatitudeText == r.LatitudeText) {
+        return *run.Shared;
+    }
+    return ReadoutFor(inputs, run.Locale);
+}
+
+// Measures `picture` into `item` with its facts; failures are kept in the item.
+void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
+    try {
+        if (picture.empty()) {
+            throw OrvalisError(NoPictureReadMessage);
+        }
+        item.Inputs = ResolveInputs(run.Request, run.OptionLocal, item.Facts);
+        const TReadoutReport report = ReportFor(run, item.Inputs);
+        item.ADArcSec = report.Readout.ADArcSec;
+        const bool keep = !item.AnnotatedPath.isEmpty();
+        item.Measurement = MeasureDecoded(std::move(picture), report, item.Inputs.Optics(), keep);
+        item.Measurement->Capture = item.Facts;
+        if (keep) {
+            WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement), item.AnnotatedPath);
+            item.Measurement->PlanetImage = QImage();
+        }
+    } catch (const TUsageError& failure) {
+        item.Failure = failure.what();
+        item.Usage = true;
+    } catch (const std::exception& failure) {
+        item.Measurement.reset();
+        item.Failure = failure.what();
+    }
+}
+
+TItem MeasurePictureFile(const QString& file, const QString& annotated, const TRunContext& run) {
+    TItem item;
+    item.Kind = TItemKind::Picture;
+    item.File = file;
+    item.AnnotatedPath = annotated;
+    TDecodedPicture decoded;
+    try {
+        decoded = DecodeWithFacts(PictureFile(FileName(file)), /*quiet=*/true);
+    } catch (const std::exception& failure) {
+        item.Failure = failure.what();
+        return item;
+    }
+    item.Facts = std::move(decoded.Facts);
+    MeasureInto(item, std::move(decoded.Picture), run);
+    return item;
+}
+
+bool IsVideoFile(const QString& file) {
+    std::array<uint8_t, SerHeaderBytes> head{};
+    std::ifstream in(FileName(file), std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    return HasSerSignature(std::span<const uint8_t>(head.data(), size_t(in.gcount())));
+}
+
+TItem FailedFile(const QString& file, const std::string& message, bool usage = false) {
+    TItem item;
+    item.File = file;
+    item.Failure = message;
+    item.Usage = usage;
+    return item;
+}
+
+// The video's frames as tasks, then its end; one failure when it cannot be measured at all.
+void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext& run) {
+    std::shared_ptr<const TSerVideo> video;
+    TCaptureFacts header;
+    try {
+        video = std::make_shared<const TSerVideo>(FileName(file), MaxPicturePixels);
+        header = video->Facts();
+        // A time and a target at all, else one message rather than one per frame.
+        ResolveInputs(run.Request, run.OptionLocal, FrameFacts(*video, header, 0));
+    } catch (const TUsageError& failure) {
+        batch.Add([=] { return FailedFile(file, failure.what(), true); });
+        return;
+    } catch (const std::exception& failure) {
+        batch.Add(
+            [file, message = std::string(failure.what())] { return FailedFile(file, message); });
+        return;
+    }
+    const std::vector<int> frames = ChosenFrames(run.Request.Frames, video->FrameCount());
+    for (const int index : frames) {
+        batch.Add([&run, file, video, header, index] {
+            TItem item;
+            item.Kind = TItemKind::Frame;
+            item.File = file;
+            item.Frame = index + 1;
+            item.Facts = FrameFacts(*video, header, index);
+            cv::Mat picture;
+            try {
+                picture = video->Frame(index);
+            } catch (const std::exception& failure) {
+                item.Failure = failure.what();
+                return item;
+            }
+            MeasureInto(item, std::move(picture), run);
+            return item;
+        });
+    }
+    batch.Add([file, video, header, none_chosen = frames.empty(), &run] {
+        TItem end;
+        end.Kind = TItemKind::VideoEnd;
+        end.File = file;
+        end.Facts = header;
+        end.VideoFrames = video->Header().FrameCount;
+        end.MissingFrames = video->MissingFrames();
+        end.FrameTimes = run.OptionLocal ? "option" : FrameTimesName(FrameTimesOf(*video));
+        if (none_chosen) {
+            end.Failure = "--frames picks no frame of its " + std::to_string(video->FrameCount()) +
+                          " whole frames";
+        }
+        return end;
+    });
+}
+
+void Count(TFocalLengthSummary& summary, const TItem& item) {
+    if (!item.Measurement) {
+        summary.AddRejected(item.Failure);
+        return;
+    }
+    const TPictureMeasurement& m = *item.Measurement;
+    summary.AddMeasured(m.FocalLength.FocalLengthMm,
+                        m.Precise ? std::optional<double>(m.Precise->FocalLength_mm) : std::nullopt,
+                        m.NoPreciseReason);
+}
+
+// Writes each result as it is handed on, keeps the summaries and the exit status.
+class TBatchOutput {
+public:
+    TBatchOutput(const TCliRequest& request, std::ostream& out, std::ostream& err,
+                 TProgress& progress)
+        : FRequest(request), FOut(out), FErr(err), FProgress(progress) {}
+
+    void Write(TItem& item) {
+        FProgress.Clear();
+        switch (item.Kind) {
+        case TItemKind::Picture:
+            WritePicture(item);
+            break;
+        case TItemKind::Frame:
+            WriteFrame(item);
+            break;
+        case TItemKind::VideoEnd:
+            WriteVideoEnd(item);
+            break;
+        case TItemKind::Failure:
+            Fail(item);
+            break;
+        }
+    }
+
+    void WriteRunSummary() {
+        if (FRequest.Summary) {
+            QJsonObject summary = FRun.Json();
+            summary.insert("files", int(FRequest.Files.size()));
+            Line(QJsonObject{{"summary", summary}}, "summary: " + FRun.Text());
+        }
+    }
+
+    int Status() const { return FStatus; }
+
+private:
+    void Line(const QJsonObject& json, const std::string& text) {
+        FOut << (FRequest.Json ? JsonLine(json) : text) << '\n' << std::flush;
+    }
+
+    // A usage failure outranks a failed picture in the exit status.
+    void Fail(const TItem& item) {
+        const TStandardErrorKept kept; // not lost while a decoder on another thread is quiet
+        FErr << ProgramName << ": " << item.File.toStdString() << ": " << item.Failure << '\n'
+             << std::flush;
+        if (FRequest.Json) {
+            FOut << JsonLine(FailureJson(item.File, item.Failure)) << '\n' << std::flush;
+        }
+        FStatus = item.Usage || FStatus == ExitUsage ? ExitUsage : ExitFailure;
+    }
+
+    void WritePicture(const TItem& item) {
+        Count(FRun, item);
+        if (!item.Measurement) {
+            Fail(item);
+            return;
+        }
+        const TPictureMeasurement& m = *item.Measurement;
+        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec, item.AnnotatedPath);
+        json.insert("precise", PreciseJson(m));
+        json.insert("capture", InputsJson(item.Inputs, item.Facts));
+        Line(json, MeasurementText(item.File, m) + PreciseTextSuffix(m));
+    }
+
+    void WriteFrame(const TItem& item) {
+        Count(FVideo, item);
+        Count(FRun, item);
+        const QString time = item.Facts.Time || item.Inputs.TimeFromOption()
+                                 ? InputsTimeText(item.Inputs)
+                                 : QString();
+        const QString label =
+            QStringLiteral("%1 frame %2 %3").arg(item.File).arg(item.Frame).arg(time);
+        if (!item.Measurement) {
+            QJsonObject json{{"file", item.File},
+                             {"frame", item.Frame},
+                             {"rejected", QString::fromStdString(item.Failure)}};
+            if (!time.isEmpty()) {
+                json.insert("time_utc", time);
+            }
+            Line(json, label.toStdString() + ": rejected: " + item.Failure);
+            return;
+        }
+        const TPictureMeasurement& m = *item.Measurement;
+        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec);
+        json.insert("frame", item.Frame);
+        json.insert("time_utc", time);
+        json.insert("precise", PreciseJson(m));
+        Line(json, MeasurementText(label, m) + PreciseTextSuffix(m));
+    }
+
+    void WriteVideoEnd(const TItem& item) {
+        QJsonObject summary = FVideo.Json();
+        summary.insert("file", item.File);
+        summary.insert("video_frames", item.VideoFrames);
+        summary.insert("frames_missing", item.MissingFrames);
+        summary.insert("frame_times", QString::fromStdString(item.FrameTimes));
+        summary.insert("capture", CaptureJson(item.Facts, 0, 0));
+        std::string text = item.File.toStdString() + ": summary: " + FVideo.Text() +
+                           "; frame times: " + FrameTimesText(item.FrameTimes);
+        if (item.MissingFrames > 0) {
+            text +=
+                "; " + std::to_string(item.MissingFrames) + " frames missing (the file ends early)";
+        }
+        Line(QJsonObject{{"summary", summary}}, text);
+        if (!item.Failure.empty() || FVideo.Measured() == 0) {
+            TItem failed = item;
+            if (failed.Failure.empty()) {
+                failed.Failure = "no frame could be measured";
+            }
+            Fail(failed);
+        }
+        FVideo = {};
+    }
+
+    static std::string FrameTimesText(const std::string& source) {
+        if (source == "trailer") {
+            return "each frame's own, from the file's trailer";
+        }
+        if (source == "header") {
+            return "the header's start time for every frame (the file has no trailer)";
+        }
+        return source == "option" ? "--time for every frame" : source;
+    }
+
+    const TCliRequest& FRequest;
+    std::ostream& FOut;
+    std::ostream& FErr;
+    TProgress& FProgress;
+    TFocalLengthSummary FVideo;
+    TFocalLengthSummary FRun;
+    int FStatus = ExitSuccess;
+};
+
+int JobsOf(const TCliRequest& request) {
+    return request.Jobs > 0 ? request.Jobs : std::max(1, QThread::idealThreadCount());
+}
+
+} // namespace
+
+int MeasureFiles(const TCliRequest& request, const std::optional<TReadoutReport>& shared,
+                 std::ostream& out, std::ostream& err, const TCliEnvironment& environment,
+                 const QLocale& locale) {
+    std::optional<TDateTimeFields> option_local;
+    if (request.Given.Time) {
+        option_local = LocalFields(request, environment);
+    }
+    const TRunContext run{request, shared, option_local, locale};
+    std::optional<TAnnotationNames> names;
+    if (!request.AnnotateFolder.isEmpty()) {
+        names.emplace(request.AnnotateFolder, request.Files);
+    }
+    TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
+    TBatchOutput output(request, out, err, progress);
+    const int jobs = JobsOf(request);
+    {
+        TOrderedRun<TItem> batch(jobs, std::size_t(jobs) * WindowPerJob,
+                                 [&output](TItem& item) { output.Write(item); });
+        for (qsizetype i = 0; i < request.Files.size(); ++i) {
+            const QString& file = request.Files[i];
+            progress.Show(i, file);
+            if (IsVideoFile(file)) {
+                AddVideo(batch, file, run);
+                continue;
+            }
+            const QString annotated = names ? names->Next(file) : QString();
+            batch.Add([&run, file, annotated] { return MeasurePictureFile(file, annotated, run); });
+        }
+        batch.Finish();
+    }
+    output.WriteRunSummary();
+    return output.Status();
+}

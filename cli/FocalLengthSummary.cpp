@@ -1,0 +1,119 @@
+#include "cli/FocalLengthSummary.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+double MedianOf(std::vector<double>& values) {
+    const std::size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + half, values.end());
+    const double upper = values[half];
+    if (values.size() % 2 == 1) {
+        return upper;
+    }
+    return (*std::max_element(values.begin(), values.begin() + half) + upper) / 2;
+}
+
+QJsonObject CountsJson(const std::map<std::string, int>& counts) {
+    QJsonObject json;
+    for (const auto& [reason, count] : counts) {
+        json.insert(QString::fromStdString(reason), count);
+    }
+    return json;
+}
+
+QJsonValue SpreadJson(const std::vector<double>& values) {
+    const std::optional<TRobustSpread> spread = RobustSpread(values);
+    if (!spread) {
+        return QJsonValue::Null;
+    }
+    return QJsonObject{{"median", spread->Median},
+                       {"sigma", spread->Sigma},
+                       {"standard_error", spread->MedianError},
+                       {"used", spread->Count}};
+}
+
+std::string SpreadText(const char* name, const std::vector<double>& values) {
+    const std::optional<TRobustSpread> spread = RobustSpread(values);
+    if (!spread) {
+        return std::string(name) + " none";
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%s median %.1f mm, sigma %.1f mm, ± %.1f mm (%d used)", name,
+                  spread->Median, spread->Sigma, spread->MedianError, spread->Count);
+    return text;
+}
+
+std::string CountsText(const std::map<std::string, int>& counts) {
+    std::string text;
+    for (const auto& [reason, count] : counts) {
+        text += (text.empty() ? "" : "; ") + std::to_string(count) + " " + reason;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    TRobustSpread spread;
+    spread.Count = int(values.size());
+    spread.Median = MedianOf(values);
+    for (double& value : values) {
+        value = std::abs(value - spread.Median);
+    }
+    spread.Sigma = MadToSigma * MedianOf(values);
+    spread.MedianError = MedianErrorPerMeanError * spread.Sigma / std::sqrt(double(spread.Count));
+    return spread;
+}
+
+void TFocalLengthSummary::AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
+                                      const std::string& no_precise_reason) {
+    FSpecified.push_back(focal_length_mm);
+    if (precise_mm) {
+        FPrecise.push_back(*precise_mm);
+    } else {
+        ++FPreciseRejections[no_precise_reason];
+    }
+}
+
+void TFocalLengthSummary::AddRejected(const std::string& reason) {
+    ++FRejections[reason];
+}
+
+int TFocalLengthSummary::Rejected() const {
+    int rejected = 0;
+    for (const auto& [reason, count] : FRejections) {
+        rejected += count;
+    }
+    return rejected;
+}
+
+QJsonObject TFocalLengthSummary::Json() const {
+    return {{"pictures", Measured() + Rejected()},
+            {"used", Measured()},
+            {"rejected", Rejected()},
+            {"rejections", CountsJson(FRejections)},
+            {"focal_length_mm", SpreadJson(FSpecified)},
+            {"precise_focal_length_mm", SpreadJson(FPrecise)},
+            {"precise_rejections", CountsJson(FPreciseRejections)}};
+}
+
+std::string TFocalLengthSummary::Text() const {
+    std::string text =
+        std::to_string(Measured()) + " of " + std::to_string(Measured() + Rejected()) +
+        " measured: " + SpreadText("FL", FSpecified) + "; " + SpreadText("precise FL", FPrecise);
+    if (Rejected() > 0) {
+        text += "; rejected: " + CountsText(FRejections);
+    }
+    if (!FPreciseRejections.empty()) {
+        text += "; without a precise fit: " + CountsText(FPreciseRejections);
+    }
+    return text;
+}

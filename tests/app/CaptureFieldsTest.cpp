@@ -1,0 +1,80 @@
+#include "PictureFixture.h"
+
+#include "../camera/FitsTestFiles.h"
+
+#include "app/TargetComboBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using fitsfile_test::FitsBytes;
+using fitsfile_test::TFitsLayout;
+
+std::array<int, 5> DateFieldValues(const TMainForm& f) {
+    return {f.SpinEdit1->value(), f.SpinEdit2->value(), f.SpinEdit3->value(), f.SpinEdit4->value(),
+            f.SpinEdit5->value()};
+}
+
+cv::Mat GreyDisk() {
+    cv::Mat grey;
+    cv::cvtColor(DiskPicture(160, 120, {80, 60}, 30), grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+// The window runs in Asia/Seoul (UTC+9): 21:30:24 UT on 15 July is 06:30 on the 16th.
+const std::array<int, 5> SeoulFields{2021, 7, 16, 6, 30};
+
+TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
+    TMainForm& f = OpenWindow(true);
+    TFitsLayout spec;
+    spec.ImageType = BYTE_IMG;
+    spec.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
+    spec.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
+    const std::string path = Folder.filePath("capture.fits").toStdString();
+    FitsBytes(path, {GreyDisk()}, spec);
+
+    OpenPicture(QString::fromStdString(path));
+
+    EXPECT_EQ(DateFieldValues(f), SeoulFields);
+    EXPECT_EQ(f.Edit1->text(), "2.4");
+    EXPECT_EQ(f.Edit6->text(), "235");
+    EXPECT_EQ(f.Edit5->text(), "127.5");
+    EXPECT_EQ(f.Edit7->text(), "37.25");
+    EXPECT_EQ(f.ComboBox1->ItemIndex(), TargetIndexFromObject("Saturn"));
+    EXPECT_EQ(f.CaptureNoteLabel->text(), "time from FITS header");
+    EXPECT_TRUE(f.CaptureNoteLabel->isVisible());
+    // The readout ran for Saturn at the file's instant, and the opening's focal length
+    // used it with the file's pixel size and aperture.
+    EXPECT_NE(f.ADArcSec, 0);
+    EXPECT_EQ(f.Label17->text(), ExpectedFocalLength(f.Point1, f.Point2, f.ADArcSec, 2.4, 235));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PictureTest, FileNameTimeFillsTheDateAloneAndAPlainNameNothing) {
+    TMainForm& f = OpenWindow(true);
+    const QString pixel_size = f.Edit1->text();
+    const QString longitude = f.Edit5->text();
+    const int target = f.ComboBox1->ItemIndex();
+
+    OpenPicture(WritePicture("2021-07-15-2130_4-Jupiter.png", DiskPicture(160, 120, {80, 60}, 30)));
+    EXPECT_EQ(DateFieldValues(f), SeoulFields);
+    EXPECT_EQ(f.CaptureNoteLabel->text(), "time from file name");
+    EXPECT_EQ(f.Edit1->text(), pixel_size);
+    EXPECT_EQ(f.Edit5->text(), longitude);
+    EXPECT_EQ(f.ComboBox1->ItemIndex(), target);
+    EXPECT_EQ(f.Label17->text(),
+              ExpectedFocalLength(f.Point1, f.Point2, f.ADArcSec, f.Edit1->text().toDouble(),
+                                  f.Edit6->text().toInt()));
+
+    OpenPicture(WritePicture("DSC01234.png", DiskPicture(160, 120, {80, 60}, 30)));
+    EXPECT_EQ(DateFieldValues(f), SeoulFields); // kept
+    EXPECT_FALSE(f.CaptureNoteLabel->isVisible());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
