@@ -30,6 +30,15 @@ constexpr double ColumnStep = 0.01; // pixels, for the tabulated columns
 constexpr double RootPower = 0.5;
 constexpr double ShapeStep_px = 0.025; // for a bare surface's shapes
 constexpr int MaxFloorRounds = 8;      // of the active set of samples clipped from below
+// Minnaert's exponent k of a bare surface, from flat (0.5, no darkening at full phase) to
+// beyond Lambert's law (1): the range measured on the rocky planets across the spectrum.
+constexpr double MinnaertLow = 0.5;
+constexpr double MinnaertHigh = 1.2;
+constexpr double MinnaertStep = 0.1;      // then halved about the best
+constexpr double MinnaertFinest = 0.01;   // the exponent's last step: its limb moves by ~0.01 px
+constexpr int LawSigmaSteps = 2;          // coarse blur steps searched about the lunar-Lambert blur
+constexpr double LawOffsetReach_px = 1.5; // searched about the lunar-Lambert limb
+constexpr std::size_t LawSides = 96;      // profiles, at most, whose sides shape the law
 
 std::vector<double> BlurredPowerTable(double power) {
     const int n = int((TableHigh - TableLow) / TableStep) + 1;
@@ -79,14 +88,29 @@ struct TLunarParts {
     double Lit = 0;
 };
 
-TLunarParts LunarParts(double inward, double radius, double sunSide, double phase) {
+struct TLighting {
+    double Mu = 0;
+    double Mu0 = 0;
+};
+
+TLighting LightingAt(double inward, double radius, double sunSide, double phase) {
     const double rho = std::max(0.0, 1 - inward / radius);
     const double mu = std::sqrt(1 - rho * rho);
-    const double mu0 = rho * std::sin(phase) * sunSide + mu * std::cos(phase);
+    return {mu, rho * std::sin(phase) * sunSide + mu * std::cos(phase)};
+}
+
+TLunarParts LunarParts(double inward, double radius, double sunSide, double phase) {
+    const auto [mu, mu0] = LightingAt(inward, radius, sunSide, phase);
     if (mu0 <= 0) {
         return {};
     }
     return {2 * mu0 / (mu0 + mu), mu0};
+}
+
+// Minnaert's law mu0^k mu^(k - 1), 0 past the terminator.
+double MinnaertPart(double inward, double radius, double sunSide, double phase, double k) {
+    const auto [mu, mu0] = LightingAt(inward, radius, sunSide, phase);
+    return mu0 > 0 ? std::pow(mu0, k) * std::pow(mu, k - 1) : 0.0;
 }
 
 // A shape sampled from the limb inwards, sample j over [j h, (j + 1) h] (h = ShapeStep_px), its
@@ -165,6 +189,8 @@ struct TProfileMean {
     int Used = 0;
     int Terms = Columns;
     std::vector<std::shared_ptr<const TBlurredShape>> Parts; // a bare surface's, each a column
+    std::vector<double> SunSides; // of the profiles averaged, for a bare surface's shapes
+    double PartsDepth = 0;        // how far in the shapes reach, pixels
 };
 
 double MedianOf(std::vector<double> v) {
@@ -186,12 +212,19 @@ double TrimmedMean(std::vector<double> values) {
 }
 
 // A bare surface's part shapes along one profile, far enough in for any offset tried.
-std::array<std::vector<double>, 2> BareParts(const TBareSurface& bare, double sunSide,
-                                             double depth) {
-    std::array<std::vector<double>, 2> parts;
+// A bare surface's part shapes along one profile, far enough in for any offset tried: the
+// lunar-Lambert rim and lit part, or with `minnaert` > 0 Minnaert's law of that exponent.
+std::vector<std::vector<double>> BareParts(const TBareSurface& bare, double sunSide, double depth,
+                                           double minnaert = 0) {
+    std::vector<std::vector<double>> parts(minnaert > 0 ? 1 : 2);
     const auto count = static_cast<std::size_t>(depth / ShapeStep_px) + 1;
     for (std::size_t j = 0; j < count; ++j) {
         const double inward = (double(j) + 0.5) * ShapeStep_px;
+        if (minnaert > 0) {
+            parts[0].push_back(
+                MinnaertPart(inward, bare.Radius_px, sunSide, bare.PhaseAngle_rad, minnaert));
+            continue;
+        }
         const TLunarParts p = LunarParts(inward, bare.Radius_px, sunSide, bare.PhaseAngle_rad);
         parts[0].push_back(p.Rim);
         parts[1].push_back(p.Lit);
@@ -199,13 +232,14 @@ std::array<std::vector<double>, 2> BareParts(const TBareSurface& bare, double su
     return parts;
 }
 
-std::array<std::vector<double>, 2> MeanParts(const TBareSurface& bare,
-                                             const std::vector<double>& sunSides, double depth) {
-    std::vector<std::array<std::vector<double>, 2>> each;
+std::vector<std::vector<double>> MeanParts(const TBareSurface& bare,
+                                           const std::vector<double>& sunSides, double depth,
+                                           double minnaert = 0) {
+    std::vector<std::vector<std::vector<double>>> each;
     for (double sunSide : sunSides) {
-        each.push_back(BareParts(bare, sunSide, depth));
+        each.push_back(BareParts(bare, sunSide, depth, minnaert));
     }
-    std::array<std::vector<double>, 2> mean;
+    std::vector<std::vector<double>> mean(each.front().size());
     for (std::size_t part = 0; part < mean.size(); ++part) {
         for (std::size_t j = 0; j < each.front()[part].size(); ++j) {
             std::vector<double> values;
@@ -303,8 +337,9 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     }
     if (bare) {
         mean.Floor = floor;
-        const auto parts = MeanParts(*bare, sunSides, OffsetReach_px - start);
-        SetBareParts(mean, {parts.begin(), parts.end()});
+        mean.SunSides = sunSides;
+        mean.PartsDepth = OffsetReach_px - start;
+        SetBareParts(mean, MeanParts(*bare, sunSides, mean.PartsDepth));
     }
     return mean;
 }
@@ -542,30 +577,89 @@ TProfileMean SingleProfile(const std::vector<double>& profile, double start, dou
     return single;
 }
 
+// One limb law fitted to the mean: its exponent (0 for lunar-Lambert), profile and fit.
+struct TLawFit {
+    double Minnaert = 0;
+    TProfileMean Mean;
+    TModelFit Fit;
+};
+
+// The mean fitted with Minnaert's law of exponent k, its limb searched about the lunar-Lambert
+// law's, at its blur or with the blur searched about it too. The law's shape is averaged over
+// a sample of the profiles' sides to the Sun.
+TLawFit FitMinnaert(const TProfileMean& lunar, const std::vector<double>& sunSides,
+                    const TBareSurface& bare, double k, const TModelFit& near, bool freeBlur) {
+    TLawFit law{k, lunar, {}};
+    law.Mean.Parts.clear();
+    SetBareParts(law.Mean, MeanParts(bare, sunSides, lunar.PartsDepth, k));
+    const double reach = freeBlur ? LawSigmaSteps * CoarseSigmaStep_px : 0.0;
+    const double sigmaStep = freeBlur ? CoarseSigmaStep_px : 0.0;
+    const TModelFit coarse =
+        SearchGrid(law.Mean, near.Offset - LawOffsetReach_px, near.Offset + LawOffsetReach_px,
+                   CoarseOffsetStep_px, std::max(SigmaMin_px, near.Sigma - reach),
+                   std::min(SigmaMax_px, near.Sigma + reach), freeBlur ? sigmaStep : 1.0);
+    law.Fit = Refine(law.Mean, coarse, sigmaStep, nullptr);
+    return law;
+}
+
+// Minnaert's law that fits the mean best, its exponent within the physical bounds: the
+// coarse steps of the exponent at the lunar-Lambert law's blur, the finer ones with their own.
+TLawFit BestMinnaert(const TLawFit& lunar, const TBareSurface& bare) {
+    std::vector<double> sides;
+    const std::size_t stride = (lunar.Mean.SunSides.size() + LawSides - 1) / LawSides;
+    for (std::size_t k = 0; k < lunar.Mean.SunSides.size(); k += stride) {
+        sides.push_back(lunar.Mean.SunSides[k]);
+    }
+    const auto fit = [&](double k, bool freeBlur) {
+        return FitMinnaert(lunar.Mean, sides, bare, k, lunar.Fit, freeBlur);
+    };
+    std::vector<TLawFit> laws;
+    for (double k = MinnaertLow; k <= MinnaertHigh + 1e-9; k += MinnaertStep) {
+        laws.push_back(fit(k, false));
+    }
+    const auto byMisfit = [](const TLawFit& a, const TLawFit& b) { return a.Fit.Sse < b.Fit.Sse; };
+    laws = {fit(std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert, true)};
+    for (double step = MinnaertStep / 2; step > MinnaertFinest * 0.999; step /= 2) {
+        const double bestK = std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert;
+        for (const double k : {bestK - step, bestK + step}) {
+            if (k >= MinnaertLow && k <= MinnaertHigh) {
+                laws.push_back(fit(k, true));
+            }
+        }
+    }
+    return *std::min_element(laws.begin(), laws.end(), byMisfit);
+}
+
 } // namespace
 
 std::optional<TEdgeModel> FitEdgeModel(const std::vector<std::vector<double>>& profiles,
                                        double start, double step, const TBareSurface* bare) {
-    const TProfileMean mean = MeanProfile(profiles, start, step, bare);
-    if (mean.Used < MinimumProfiles || mean.X.size() < 8) {
+    TLawFit law{0, MeanProfile(profiles, start, step, bare), {}};
+    if (law.Mean.Used < MinimumProfiles || law.Mean.X.size() < 8) {
         return std::nullopt;
     }
-    const TModelFit coarse = SearchGrid(mean, -OffsetReach_px, OffsetReach_px, CoarseOffsetStep_px,
-                                        SigmaMin_px, SigmaMax_px, CoarseSigmaStep_px);
-    const TModelFit fit = Refine(mean, coarse, CoarseSigmaStep_px, nullptr);
-    if (!std::isfinite(fit.Sse)) {
+    const TModelFit coarse =
+        SearchGrid(law.Mean, -OffsetReach_px, OffsetReach_px, CoarseOffsetStep_px, SigmaMin_px,
+                   SigmaMax_px, CoarseSigmaStep_px);
+    law.Fit = Refine(law.Mean, coarse, CoarseSigmaStep_px, nullptr);
+    if (!std::isfinite(law.Fit.Sse)) {
         return std::nullopt;
     }
+    const TModelFit& fit = law.Fit;
     TEdgeModel model;
     model.Offset_px = fit.Offset;
-    model.OffsetError_px = OffsetError(mean, fit, FinestOffsetStep_px);
+    model.OffsetError_px = OffsetError(law.Mean, fit, FinestOffsetStep_px);
     model.Sigma_px = fit.Sigma;
-    model.StepShare = StepShare(mean, fit);
+    model.StepShare = StepShare(law.Mean, fit);
     if (bare) {
         const double rim = fit.Coefficients[1];
         model.LambertShare = rim / (rim + fit.Coefficients[2]);
+        const TLawFit minnaert = BestMinnaert(law, *bare);
+        if (std::isfinite(minnaert.Fit.Sse)) {
+            model.Minnaert = {minnaert.Minnaert, minnaert.Fit.Offset, minnaert.Fit.Sigma};
+        }
     }
-    model.ProfilesUsed = mean.Used;
+    model.ProfilesUsed = law.Mean.Used;
     return model;
 }
 
@@ -583,7 +677,13 @@ std::optional<TEdgeOffset> TEdgeOffsetFitter::FitBare(const std::vector<double>&
                                                       std::size_t k) const {
     TProfileMean single = SingleProfile(profile, start, step);
     single.Floor = bare.Clipped[k];
-    auto [rim, lit] = BareParts(bare, bare.SunSides[k], search_px - start);
+    if (bare.Minnaert > 0) {
+        SetBareParts(single, BareParts(bare, bare.SunSides[k], search_px - start, bare.Minnaert));
+        return FitOffset(single, FSigma, search_px, nullptr);
+    }
+    auto parts = BareParts(bare, bare.SunSides[k], search_px - start);
+    std::vector<double>& rim = parts[0];
+    const std::vector<double>& lit = parts[1];
     if (bare.LambertShare > 0) {
         const double share = std::min(bare.LambertShare, 1.0);
         for (std::size_t j = 0; j < rim.size(); ++j) {

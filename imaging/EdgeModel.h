@@ -19,6 +19,14 @@ struct TEdgeModel {
     double Sigma_px = 0;       // the blur
     double StepShare = 1;      // the step's share of the limb brightness 2 sigma inside
     double LambertShare = 0;   // a bare surface's L, from the heights of its two parts
+    // A bare surface's other law, Minnaert's mu0^k mu^(k - 1) with k fitted in [0.5, 1.2]:
+    // its exponent (0: none fits), limb and blur. The law whose single profiles fit better is
+    // the limb's.
+    struct {
+        double Exponent = 0;
+        double Offset_px = 0;
+        double Sigma_px = 0;
+    } Minnaert;
     int ProfilesUsed = 0;
 };
 
@@ -36,13 +44,16 @@ struct TEdgeModel {
 //   Lommel-Seeliger law); where the mean found no rim (L <= 0: a clipped rim hides it), each
 //   takes both heights. The profiles keep their own levels, as the shapes do. Clipped samples
 //   only bound the brightness from below; the mean leaves such profiles out while at least 8
-//   others remain.
+//   others remain. In some colours and in dust the surface darkens towards its limb after
+//   Minnaert's law mu0^k mu^(k - 1) instead: the mean is fitted with that law too, k learnt
+//   within [0.5, 1.2], and single profiles given `Minnaert` take its one shape.
 struct TBareSurface {
     double Radius_px = 0;
     double PhaseAngle_rad = 0;
     std::vector<double> SunSides;           // per profile: cosine of its angle to the Sun
     std::vector<std::vector<bool>> Clipped; // per profile and sample
     double LambertShare = 0;                // for single profiles: the mean's, or 0
+    double Minnaert = 0;                    // for single profiles: Minnaert's k, or 0
 };
 
 // Given: the profiles, `start` and `step` in pixels, and `bare` for a bare surface (else null).

@@ -30,6 +30,9 @@ constexpr double CorrectionShare = 0.2;
 constexpr double BlurShare = 0.04;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
+constexpr double LawMisfitRatio = 1.5; // of two laws' median misfits: within it they fit alike
+constexpr double LawDoubtShare = 0.5;  // of the shift between two laws that fit alike
+constexpr std::size_t LawSample = 96;  // profiles, at most, that try the second law first
 constexpr double FloorError_px = 0.01;
 // Times the standard error of the mean profile's limb from its misfit: calibrated on renders
 // with the flaws of real nights so that the truth lies within 3 sigmas in at least 97 %.
@@ -164,33 +167,93 @@ TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& 
     return found;
 }
 
-// The limb on each profile from the limb model at the common blur, moved out by the
-// curvature shift sigma^2 / 2 R that a straight-edge model leaves. Profiles the model fits
-// far worse than most (a moon, a ring or a speck beside the limb) are dropped.
-TLimbPoints ModelEdges(const TOutlineProfiles& across, double sigma, double reach,
-                       const TBareSurface* bare) {
+using TProfileOffsets = std::vector<std::optional<TEdgeOffset>>;
+
+// The limb on each profile from the limb model at the common blur.
+TProfileOffsets ProfileOffsets(const TOutlineProfiles& across, double sigma, double reach,
+                               const TBareSurface* bare, std::size_t stride = 1) {
     const double search =
         std::max(std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px), SampleStep_px);
     const TEdgeOffsetFitter fitter(sigma, reach);
-    std::vector<std::optional<TEdgeOffset>> offsets;
+    TProfileOffsets offsets;
     for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
         const double start = across.Rays[k].Start;
+        if (k % stride != 0) {
+            offsets.emplace_back();
+            continue;
+        }
         offsets.push_back(
             bare ? fitter.FitBare(across.Profiles[k], start, SampleStep_px, search, *bare, k)
                  : fitter.Fit(across.Profiles[k], start, SampleStep_px, search));
     }
+    return offsets;
+}
+
+double MedianMisfit(const TProfileOffsets& offsets) {
     std::vector<double> misfits;
     for (const auto& offset : offsets) {
         if (offset) {
             misfits.push_back(offset->Misfit);
         }
     }
-    TLimbPoints limb;
     if (misfits.empty()) {
-        return limb;
+        return INFINITY;
     }
     std::nth_element(misfits.begin(), misfits.begin() + misfits.size() / 2, misfits.end());
-    const double worst = MisfitFactor * misfits[misfits.size() / 2];
+    return misfits[misfits.size() / 2];
+}
+
+// The limb on each profile under the lunar-Lambert law or Minnaert's, as their single
+// profiles tell them apart, first on a sample of them: where one law's median misfit is
+// LawMisfitRatio below the other's, that law's; where they fit about as well (noise, a flaw of
+// the picture) lunar-Lambert's, Minnaert's on the sample kept as the rival whose outline shows
+// how far the law's freedom moves the limb.
+struct TLawChoice {
+    TProfileOffsets Offsets;
+    double Sigma_px = 0;
+    std::optional<TProfileOffsets> Rival;
+    double RivalSigma_px = 0;
+};
+
+double MedianMisfitOn(const TProfileOffsets& offsets, std::size_t stride) {
+    TProfileOffsets sample;
+    for (std::size_t k = 0; k < offsets.size(); k += stride) {
+        sample.push_back(offsets[k]);
+    }
+    return MedianMisfit(sample);
+}
+
+TLawChoice LearnLaw(const TOutlineProfiles& across, const TEdgeModel& edge,
+                    const TBareSurface& lunarBare, double reach) {
+    TLawChoice lunar{ProfileOffsets(across, edge.Sigma_px, reach, &lunarBare), edge.Sigma_px,
+                     std::nullopt, 0};
+    if (edge.Minnaert.Exponent <= 0) {
+        return lunar;
+    }
+    TBareSurface bare = lunarBare;
+    bare.Minnaert = edge.Minnaert.Exponent;
+    const double sigma = edge.Minnaert.Sigma_px;
+    const std::size_t stride = (across.Profiles.size() + LawSample - 1) / LawSample;
+    TProfileOffsets sample = ProfileOffsets(across, sigma, reach, &bare, stride);
+    const double ratio = MedianMisfit(sample) / MedianMisfitOn(lunar.Offsets, stride);
+    if (ratio < 1 / LawMisfitRatio) {
+        return {stride == 1 ? std::move(sample) : ProfileOffsets(across, sigma, reach, &bare),
+                sigma, std::nullopt, 0};
+    }
+    if (ratio < LawMisfitRatio) {
+        lunar.Rival = std::move(sample);
+        lunar.RivalSigma_px = sigma;
+    }
+    return lunar;
+}
+
+// The limb points, moved out by the curvature shift sigma^2 / 2 R that a straight-edge model
+// leaves. Profiles the model fits far worse than most (a moon, a ring or a speck beside the
+// limb) are dropped.
+TLimbPoints ModelEdges(const TOutlineProfiles& across, const TProfileOffsets& offsets,
+                       double sigma) {
+    TLimbPoints limb;
+    const double worst = MisfitFactor * MedianMisfit(offsets);
     for (std::size_t k = 0; k < offsets.size(); ++k) {
         if (!offsets[k] || offsets[k]->Misfit > worst) {
             continue;
@@ -328,6 +391,19 @@ TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
             std::clamp(model.AxisRatio, 1e-3, 1.0)};
 }
 
+// The share of the distance to the rival law's outline that the limb may lie off.
+double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEllipseFit& fit,
+                const TLimbModel& model) {
+    if (!law.Rival) {
+        return 0;
+    }
+    TEllipseFit rival = fit;
+    if (!FitPoints(ModelEdges(across, *law.Rival, law.RivalSigma_px), fit.Ellipse, model, rival)) {
+        return 0;
+    }
+    return LawDoubtShare * std::abs(rival.Ellipse.SemiMajor - fit.Ellipse.SemiMajor);
+}
+
 // From the seed rays' first fit on: the limb model's blur, the normals, the model's limb
 // points and the last fit, on the given part of the limb.
 std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
@@ -362,14 +438,18 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
     const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
     if (!edge || !Plausible(fit.Ellipse, start) || LimbClipped(across, edge->Sigma_px, bare)) {
-        why = !edge                           ? TLimbNoFit::NoLimbProfile
+        why = !edge                            ? TLimbNoFit::NoLimbProfile
               : !Plausible(fit.Ellipse, start) ? TLimbNoFit::Implausible
                                                : TLimbNoFit::Clipped;
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;
+    const TLawChoice law = bare ? LearnLaw(across, *edge, acrossBare, reach)
+                                : TLawChoice{ProfileOffsets(across, edge->Sigma_px, reach, nullptr),
+                                             edge->Sigma_px, std::nullopt, 0};
+    const double sigma = law.Sigma_px;
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
-    const TLimbPoints modelEdges = ModelEdges(across, edge->Sigma_px, reach, bare);
+    const TLimbPoints modelEdges = ModelEdges(across, law.Offsets, sigma);
     if (!FitPoints(modelEdges, fit.Ellipse, model, fit) ||
         (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
         why = TLimbNoFit::TooFewPoints;
@@ -379,7 +459,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
-    if (!FollowsTheLimb(fit, edge->Sigma_px)) {
+    if (!FollowsTheLimb(fit, sigma)) {
         why = TLimbNoFit::Scattered;
         return std::nullopt;
     }
@@ -392,8 +472,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
     const double misfit = MeanMisfitFactor * edge->OffsetError_px;
-    return Result(fit, StatisticalVariance(modelEdges, fit, model, edge->Sigma_px), edge->Sigma_px,
-                  steepestSemiMajor, std::hypot(darkLimb, misfit));
+    return Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
+                  std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
 }
 
 // The fit of FitLimb, the reason of a nullopt in `why`.

@@ -22,7 +22,9 @@
 //   given axis ratio. On each normal a limb model (a step with a square-root and a linear
 //   rise inwards, blurred by the Gaussian found in the mean profile) locates the limb, moved
 //   out by the curvature shift sigma^2 / 2R (pixels); a last robust fit of those points is
-//   the result. Rays that leave the frame, cross the rings, lie on the dark side of a globe
+//   the result. A bare surface's limb law is learnt from the picture (lunar-Lambert or
+//   Minnaert, see imaging/EdgeModel.h); where the two fit its profiles alike, half the distance
+//   between their outlines is added to the standard error. Rays that leave the frame, cross the rings, lie on the dark side of a globe
 //   in phase (for Saturn's globe, unless the whole limb gives the smaller standard error) or
 //   (as outliers) cross a moon are dropped. Throws nothing of its own: the image library's
 //   cv::Exception and std::bad_alloc pass through.

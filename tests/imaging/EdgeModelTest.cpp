@@ -14,6 +14,7 @@ constexpr double Pi = std::numbers::pi;
 constexpr double Step_px = 0.25;
 constexpr double Sky = 0.02;
 constexpr double Unclipped = std::numeric_limits<double>::infinity();
+constexpr double MinnaertRimCap = 2; // times the disk's centre
 
 struct TLighting {
     const char* Name;
@@ -21,6 +22,7 @@ struct TLighting {
     double Lambert; // L
     double Radius_px;
     double Sigma_px;
+    double Minnaert = 0; // k of Minnaert's law mu0^k mu^(k - 1) instead of lunar-Lambert's
 };
 
 // Lunar-Lambert brightness `inward` pixels inside the limb of a sphere, along a profile at
@@ -33,7 +35,14 @@ double LunarLambert(const TLighting& l, double sunSide, double inward) {
     const double rho = std::max(0.0, 1 - inward / l.Radius_px);
     const double mu = std::sqrt(1 - rho * rho);
     const double mu0 = rho * std::sin(phase) * sunSide + mu * std::cos(phase);
-    return mu0 > 0 ? (1 - l.Lambert) * mu0 + l.Lambert * 2 * mu0 / (mu0 + mu) : 0;
+    if (mu0 <= 0) {
+        return 0;
+    }
+    if (l.Minnaert > 0) { // its rim, unbounded at the limb, stays finite on a real surface
+        return std::min(MinnaertRimCap,
+                        std::pow(mu0, l.Minnaert) * std::pow(std::max(mu, 1e-9), l.Minnaert - 1));
+    }
+    return (1 - l.Lambert) * mu0 + l.Lambert * 2 * mu0 / (mu0 + mu);
 }
 
 // Profiles across the limb (outward positive, the limb at `limb`), blurred by a Gaussian,
@@ -103,6 +112,28 @@ TEST(EdgeModel, ClippedRimReadAsCloudsNarrowsTheBlur) {
     EXPECT_GT(clouds->Offset_px, 0.2);
     EXPECT_NEAR(bare->Sigma_px, crescent.Sigma_px, 0.03);
     EXPECT_NEAR(bare->Offset_px, 0, 0.03);
+}
+
+// Minnaert's law, which the rocky planets follow in some colours and dust, is learnt from the
+// profiles: its exponent and the limb it puts, where lunar-Lambert's law misplaces the limb.
+TEST(EdgeModel, BareSurfaceMinnaertExponentAndLimb) {
+    const TLighting cases[] = {
+        {"Mars gibbous, dusty", 40, 0, 60, 1.5, 0.72},
+        {"Mars nearly full, red", 10, 0, 45, 2.0, 0.9},
+        {"Mercury gibbous, flat", 60, 0, 50, 1.0, 0.6},
+    };
+    constexpr double Limb = -0.2;
+    for (const TLighting& l : cases) {
+        SCOPED_TRACE(l.Name);
+        const TProfiles p = Profiles(l, -12, 8, Limb, Unclipped);
+        const auto edge = FitEdgeModel(p.Values, -12, Step_px, &p.Bare);
+        ASSERT_TRUE(edge.has_value());
+        EXPECT_NEAR(edge->Minnaert.Exponent, l.Minnaert, 0.03);
+        // The rim's finite top, which the law lacks, moves the limb by up to a tenth of a pixel
+        // where the light falls obliquely.
+        EXPECT_NEAR(edge->Minnaert.Offset_px, Limb, 0.1);
+        EXPECT_NEAR(edge->Minnaert.Sigma_px, l.Sigma_px, 0.05);
+    }
 }
 
 } // namespace

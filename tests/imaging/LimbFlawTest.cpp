@@ -66,10 +66,17 @@ TFlawCase Rocky(std::string name, double radius, double blur, double phase_deg, 
 
 std::vector<TFlawCase> Cases() {
     std::vector<TFlawCase> cases;
-    // Mars darkens towards its limb as Lambert's law does in the red, hardly at all in the blue.
-    for (const auto& [name, k] :
-         {std::pair{"MarsMinnaertLambert", 1.0}, {"MarsMinnaertFlat", 0.55}}) {
-        TFlawCase mars = Rocky(name, 45, 1.6, 25, true);
+    // Mars darkens towards its limb as Lambert's law does in the red, hardly at all in the blue,
+    // and between the two in dust: a lunar-Lambert limb read it up to 1.3 % small there.
+    struct TMinnaertMars {
+        const char* Name;
+        double K, Phase_deg, Blur_px;
+    };
+    for (const auto& [name, k, phase, blur] : {TMinnaertMars{"MarsMinnaertLambert", 1.0, 25, 1.6},
+                                               {"MarsMinnaertFlat", 0.55, 25, 1.6},
+                                               {"MarsMinnaertDustGibbous", 0.72, 45, 2.5},
+                                               {"MarsMinnaertDustSoftSeeing", 0.6, 25, 2.5}}) {
+        TFlawCase mars = Rocky(name, 45, blur, phase, true);
         mars.Scene.Law = TLimbLaw::Minnaert;
         mars.Scene.LimbCoefficient = k;
         cases.push_back(mars);

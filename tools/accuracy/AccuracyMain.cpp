@@ -64,12 +64,53 @@ double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double tru
     return window / (truth_px * double(ArcsecondsPerRadian) / shown) - 1;
 }
 
+std::string NoFitName(TLimbNoFit why) {
+    switch (why) {
+    case TLimbNoFit::NoBody:
+        return "no body";
+    case TLimbNoFit::TooFewPoints:
+        return "too few points";
+    case TLimbNoFit::NoLimbProfile:
+        return "no limb profile";
+    case TLimbNoFit::Implausible:
+        return "implausible";
+    case TLimbNoFit::RingsUnresolved:
+        return "rings unresolved";
+    case TLimbNoFit::NotClear:
+        return "not clear";
+    case TLimbNoFit::Clipped:
+        return "clipped";
+    case TLimbNoFit::Scattered:
+        return "scattered";
+    }
+    return "?";
+}
+
+// The flaws a picture carries, for reading the verbose lines.
+std::string FlawNames(const TSynthScene& s) {
+    std::string names;
+    const auto add = [&names](bool on, const char* name) {
+        if (on) {
+            names += std::string(" ") + name;
+        }
+    };
+    add(s.Law == TLimbLaw::Minnaert, "minnaert");
+    add(s.MoffatBeta > 0, "moffat");
+    add(s.SkyLevel > 0.06, "twilight");
+    add(s.Peak > 1, "clipped");
+    add(s.GlowShare > 0, "haze");
+    add(s.SharpenAmount > 0, "sharpened");
+    add(s.DispersionShift_px > 0, "dispersed");
+    return names.empty() ? "" : " |" + names;
+}
+
 TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
     const cv::Mat picture = RenderSyntheticPlanet(c.Scene);
     const double truth = TrueDiameter(c.Scene, c.Rings);
     TCaseResult r;
     r.SpecifiedError = SpecifiedError(c, picture, truth);
-    const std::optional<TLimbFit> fit = FitPreciseModel(picture, c.Model).Fit;
+    const TPreciseOutcome outcome = FitPreciseModel(picture, c.Model);
+    const std::optional<TLimbFit>& fit = outcome.Fit;
     if (fit) {
         r.Fitted = true;
         r.PreciseError = fit->Diameter_px / truth - 1;
@@ -77,11 +118,13 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
     }
     if (verbose) {
         std::printf("%-13s D %7.2f blur %.2f phase %5.1f %2d-bit | window %+7.3f %% | precise "
-                    "%+7.3f %% +- %.3f %% points %3d rms %.3f blur %.2f correction %+.3f\n",
+                    "%+7.3f %% +- %.3f %% points %3d rms %.3f blur %.2f correction %+.3f%s%s\n",
                     c.Category.c_str(), truth, c.Scene.BlurSigma, c.Scene.PhaseAngle_deg,
                     c.Scene.Depth, 100 * r.SpecifiedError, 100 * r.PreciseError, 100 * r.Sigma,
                     fit ? fit->PointsUsed : 0, fit ? fit->Residual_px : 0.0,
-                    fit ? fit->BlurSigma_px : 0.0, fit ? fit->BlurCorrection_px : 0.0);
+                    fit ? fit->BlurSigma_px : 0.0, fit ? fit->BlurCorrection_px : 0.0,
+                    FlawNames(c.Scene).c_str(),
+                    outcome.NoFit ? (" | no result: " + NoFitName(*outcome.NoFit)).c_str() : "");
     }
     return r;
 }
