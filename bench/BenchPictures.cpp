@@ -4,6 +4,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -19,6 +21,7 @@ constexpr double kDiskLevel = 170;       // 8-bit grey of the disk
 constexpr double kNoiseSigma = 6;        // 8-bit units: sensor noise keeps PNG from shrinking
 constexpr double kDiskDiameter = 0.6;    // of the picture's height
 constexpr double kSixteenBitScale = 257; // 8-bit full scale to 16-bit full scale
+constexpr double kSeeingSigma = 2;       // pixels: a limb as the sky blurs it, so the fit sees one
 
 fs::path BenchFolder() {
     static const fs::path folder =
@@ -68,12 +71,20 @@ const std::string& WrittenPath(const BenchPicture& picture) {
     return picture.path;
 }
 
+// A round disk, its edge covered pixel by pixel (cv::circle draws a polygon, some pixels off
+// the circle at this size, which the limb fit rightly refuses as no limb).
 cv::Mat DiskOnSky(int width, int height, int depth) {
-    cv::Mat picture(height, width, CV_32FC3, cv::Scalar::all(kSkyLevel));
-    const cv::Point centre(width / 2, height / 2);
-    const int radius = int(height * kDiskDiameter / 2);
-    cv::circle(picture, centre, radius, cv::Scalar(kDiskLevel, kDiskLevel + 10, kDiskLevel + 20),
-               cv::FILLED, cv::LINE_AA);
+    cv::Mat picture(height, width, CV_32FC3);
+    const cv::Point2d centre(width / 2.0, height / 2.0);
+    const double radius = height * kDiskDiameter / 2;
+    const cv::Vec3f sky = cv::Vec3f::all(float(kSkyLevel));
+    const cv::Vec3f disk(float(kDiskLevel), float(kDiskLevel + 10), float(kDiskLevel + 20));
+    picture.forEach<cv::Vec3f>([&](cv::Vec3f& pixel, const int* at) {
+        const double distance = std::hypot(at[1] + 0.5 - centre.x, at[0] + 0.5 - centre.y);
+        const float covered = float(std::clamp(radius - distance + 0.5, 0.0, 1.0));
+        pixel = sky + covered * (disk - sky);
+    });
+    cv::GaussianBlur(picture, picture, {}, kSeeingSigma);
     cv::Mat noise(picture.size(), picture.type());
     cv::RNG rng(kNoiseSeed);
     rng.fill(noise, cv::RNG::NORMAL, 0, kNoiseSigma);

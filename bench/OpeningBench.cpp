@@ -11,6 +11,7 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/PictureDecoding.h"
 #include "imaging/WorkingBitmap.h"
+#include "measure/Readout.h"
 #include "workflow/PreciseStage.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,10 @@ void RegisterDecodeAndOpen(const BenchPicture& picture) {
         (kFitPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
             const cv::Mat decoded = DecodePicture(WrittenPath(picture));
             TBenchWindow window;
-            const std::optional<TPreciseRequest> request = window.Form().PreciseRequest();
+            std::optional<TPreciseRequest> request = window.Form().PreciseRequest();
+            if (request) {
+                request->TargetIndex = SunTarget; // the pictures' disk is round
+            }
             for (auto _ : state)
                 if (!request || !FitPrecise(decoded, *request).Fit)
                     state.SkipWithError("no limb fitted");
