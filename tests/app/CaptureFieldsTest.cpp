@@ -32,12 +32,12 @@ const std::array<int, 5> SeoulFields{2021, 7, 16, 6, 30};
 
 TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
     TMainForm& f = OpenWindow(true);
-    TFitsLayout spec;
-    spec.ImageType = BYTE_IMG;
-    spec.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
-    spec.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
+    TFitsLayout layout;
+    layout.ImageType = BYTE_IMG;
+    layout.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
+    layout.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
     const std::string path = Folder.filePath("capture.fits").toStdString();
-    FitsBytes(path, {GreyDisk()}, spec);
+    FitsBytes(path, {GreyDisk()}, layout);
 
     OpenPicture(QString::fromStdString(path));
 
