@@ -12,9 +12,9 @@
 
 namespace {
 
-// Below the precise result, right of the focal length (Label17 ends near x 401) and left of
-// CheckBox1 (x 507).
-const QRect CaptureNotePlace(404, 666, 101, 62);
+// Under the focal length, left of the project's link (Label9 from x 270) and right of the
+// pixel size's unit: a longer focal length text cannot reach it.
+const QRect CaptureNotePlace(130, 703, 138, 30);
 constexpr int CaptureNoteFontPixels = 11;
 constexpr double HalfMinute_days = 30.0 / 86400.0;
 constexpr int ShownDigits = 6;

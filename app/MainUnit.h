@@ -199,7 +199,7 @@ public:
     void UpdatePreciseLabel();
 
     // A file's capture facts into the fields it carries (the others stay), then one readout
-    // pass; CaptureNoteLabel, beside the precise result, names the time's source.
+    // pass; CaptureNoteLabel, under the focal length, names the time's source.
     QLabel* CaptureNoteLabel = nullptr;
     void ApplyCaptureFacts(const TCaptureFacts& facts);
 

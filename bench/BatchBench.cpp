@@ -5,6 +5,7 @@
 
 #include "../tests/support/SerWriter.h"
 #include "BenchPictures.h"
+#include "ProcessMemory.h"
 
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
@@ -70,6 +71,43 @@ void SerMeasure(benchmark::State& state) {
     state.counters["jobs"] = jobs;
 }
 BENCHMARK(SerMeasure)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A video of `frames` frames of the bench disk at 1936 x 1096 16-bit, written frame by frame.
+std::string LongVideo(int frames) {
+    constexpr int Width = 1936, Height = 1096;
+    const std::string path = BatchFile("long" + std::to_string(frames) + ".ser").string();
+    cv::Mat grey;
+    cv::cvtColor(DiskOnSky(Width, Height, CV_16U), grey, cv::COLOR_BGR2GRAY);
+    serfile::TSerLayout layout{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
+    layout.StartUtcTicks = serfile::Ticks(2015, 3, 1, 0, 0, 0);
+    const serfile::Bytes header = serfile::SerBytes(layout, {});
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    for (int i = 0; i < frames; ++i)
+        out.write(reinterpret_cast<const char*>(grey.data),
+                  std::streamsize(grey.total() * grey.elemSize()));
+    return path;
+}
+
+// Growth of the resident set while a whole video is measured frame by frame on every core:
+// bounded by the frames in flight, the same for a short and a four times longer video.
+void SerMeasurePeakMemory(benchmark::State& state) {
+    const std::string path = LongVideo(int(state.range(0)));
+    const TCliRequest request = ParseCommandLine(
+        {"measure", QString::fromStdString(path), "--target", "jupiter", "--json"});
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        const int64_t before = ResidentBytes();
+        if (!ResetPeakResident())
+            state.SkipWithError("the kernel does not reset the peak resident set");
+        if (RunRequest(request, out, err, {}) != ExitSuccess)
+            state.SkipWithError(err.str().c_str());
+        state.counters["peak_MB"] = double(PeakResidentBytes() - before) / 1e6;
+    }
+    state.counters["frame_MB"] = 1936.0 * 1096 * 2 / 1e6;
+    std::filesystem::remove(path);
+}
+BENCHMARK(SerMeasurePeakMemory)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The bench disk as a 6000 x 4000 unsigned 16-bit grey FITS, its bytes in memory.
 const std::vector<uint8_t>& DiskFits() {

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QThread>
+#include <opencv2/core/utility.hpp>
 
 #include <array>
 #include <fstream>
@@ -347,6 +348,23 @@ private:
     int FStatus = ExitSuccess;
 };
 
+// The image library's own threads, one while the batch's threads share the cores: nested, they
+// would only contend. Restored when the batch ends.
+class TLibraryThreads {
+public:
+    explicit TLibraryThreads(int jobs) : FSaved(cv::getNumThreads()) {
+        if (jobs > 1) {
+            cv::setNumThreads(1);
+        }
+    }
+    ~TLibraryThreads() { cv::setNumThreads(FSaved); }
+    TLibraryThreads(const TLibraryThreads&) = delete;
+    TLibraryThreads& operator=(const TLibraryThreads&) = delete;
+
+private:
+    int FSaved;
+};
+
 int JobsOf(const TCliRequest& request) {
     return request.Jobs > 0 ? request.Jobs : std::max(1, QThread::idealThreadCount());
 }
@@ -368,6 +386,7 @@ int MeasureFiles(const TCliRequest& request, const std::optional<TReadoutReport>
     TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
     TBatchOutput output(request, out, err, progress);
     const int jobs = JobsOf(request);
+    const TLibraryThreads library_threads(jobs);
     {
         TOrderedRun<TItem> batch(jobs, std::size_t(jobs) * WindowPerJob,
                                  [&output](TItem& item) { output.Write(item); });

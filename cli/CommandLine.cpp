@@ -359,7 +359,7 @@ QString UsageText() {
                "  --json            machine-readable output: one JSON object per line, '.' for "
                "decimals\n"
                "  --annotate DIR    write each picture with the window's overlays to\n"
-               "                    DIR/NAME-annotated.png\n"
+               "                    DIR/NAME-annotated.png (pictures, not a video's frames)\n"
                "  --frames A-B      a video's frames A to B, counted from 1 (A- to the end)\n"
                "  --every N         every N-th of those frames\n"
                "  --summary         after the files, one summary of all their focal lengths\n"

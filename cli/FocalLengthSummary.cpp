@@ -1,5 +1,7 @@
 #include "cli/FocalLengthSummary.h"
 
+#include "astro/NumberFormat.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
@@ -42,10 +44,17 @@ std::string SpreadText(const char* name, const std::vector<double>& values) {
     if (!spread) {
         return std::string(name) + " none";
     }
-    char text[160];
-    std::snprintf(text, sizeof text, "%s median %.1f mm, sigma %.1f mm, ± %.1f mm (%d used)", name,
-                  spread->Median, spread->Sigma, spread->MedianError, spread->Count);
-    return text;
+    // Text output follows the locale's decimal separator, as the window's figures do.
+    const auto number = [](double value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.1f", value);
+        std::string text = digits;
+        text.replace(text.find('.'), 1, DecimalSeparator());
+        return text;
+    };
+    return std::string(name) + " median " + number(spread->Median) + " mm, sigma " +
+           number(spread->Sigma) + " mm, ± " + number(spread->MedianError) + " mm (" +
+           std::to_string(spread->Count) + " used)";
 }
 
 std::string CountsText(const std::map<std::string, int>& counts) {

@@ -126,15 +126,15 @@ Bytes FitsSeed() {
 // A three-frame SER video of the disk, 16-bit, with its trailer of times, and a copy cut
 // inside its last frame.
 Bytes SerSeed() {
-    serfile::TSerLayout spec;
-    spec.Width = kSeedSize_px.width;
-    spec.Height = kSeedSize_px.height;
-    spec.Bits = 16;
-    spec.StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 0);
+    serfile::TSerLayout layout;
+    layout.Width = kSeedSize_px.width;
+    layout.Height = kSeedSize_px.height;
+    layout.Bits = 16;
+    layout.StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 0);
     const cv::Mat frame = DiskPicture(CV_16U, 1);
     for (int i = 0; i < 3; ++i)
-        spec.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, i));
-    return serfile::SerBytes(spec, {frame, frame, frame});
+        layout.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, i));
+    return serfile::SerBytes(layout, {frame, frame, frame});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PictureFixture.h"
 
+#include "../camera/ExifTestFiles.h"
 #include "../camera/FitsTestFiles.h"
 
 #include "app/TargetComboBox.h"
@@ -31,12 +32,12 @@ const std::array<int, 5> SeoulFields{2021, 7, 16, 6, 30};
 
 TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
     TMainForm& f = OpenWindow(true);
-    TFitsLayout spec;
-    spec.ImageType = BYTE_IMG;
-    spec.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
-    spec.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
+    TFitsLayout layout;
+    layout.ImageType = BYTE_IMG;
+    layout.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
+    layout.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
     const std::string path = Folder.filePath("capture.fits").toStdString();
-    FitsBytes(path, {GreyDisk()}, spec);
+    FitsBytes(path, {GreyDisk()}, layout);
 
     OpenPicture(QString::fromStdString(path));
 
@@ -74,6 +75,34 @@ TEST_F(PictureTest, FileNameTimeFillsTheDateAloneAndAPlainNameNothing) {
     OpenPicture(WritePicture("DSC01234.png", DiskPicture(160, 120, {80, 60}, 30)));
     EXPECT_EQ(DateFieldValues(f), SeoulFields); // kept
     EXPECT_FALSE(f.CaptureNoteLabel->isVisible());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An EXIF time with its offset is an instant, shown in the window's zone; without one it is
+// the camera's wall clock, shown as written and said to be this machine's local time.
+TEST_F(PictureTest, ExifTimeWithAndWithoutItsZone) {
+    TMainForm& f = OpenWindow(true);
+    const struct {
+        const char* Offset; // empty: none written
+        bool NoZoneNote;
+    } cases[] = {{"+00:00", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Offset);
+        std::map<std::string, std::string> tags{
+            {"Exif.Photo.DateTimeOriginal", "2021:07:15 21:30:24"}};
+        if (*c.Offset != '\0') {
+            tags["Exif.Photo.OffsetTimeOriginal"] = c.Offset;
+        }
+        const std::vector<uint8_t> jpeg =
+            exiffile_test::JpegWithExif(DiskPicture(160, 120, {80, 60}, 30), tags);
+        OpenPicture(WriteBytes(
+            QStringLiteral("exif%1.jpg").arg(c.NoZoneNote),
+            QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()))));
+        const std::array<int, 5> wall_clock{2021, 7, 15, 21, 30};
+        EXPECT_EQ(DateFieldValues(f), c.NoZoneNote ? wall_clock : SeoulFields);
+        EXPECT_TRUE(f.CaptureNoteLabel->text().startsWith("time from EXIF"));
+        EXPECT_EQ(f.CaptureNoteLabel->text().contains("local time"), c.NoZoneNote);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -1,10 +1,8 @@
 #include "CameraTestSupport.h"
+#include "ExifTestFiles.h"
 
 #include "astro/OrvalisError.h"
 #include "camera/ExifFacts.h"
-
-#include <exiv2/exiv2.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include <map>
 
@@ -14,20 +12,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A small JPEG whose EXIF block holds `tags` (exiv2 keys to texts), written by exiv2.
 Bytes JpegWithExif(const std::map<std::string, std::string>& tags) {
-    std::vector<uchar> jpeg;
-    cv::imencode(".jpg", camtest::Noise(16, 16, CV_8UC3), jpeg);
-    if (tags.empty())
-        return Bytes(jpeg.begin(), jpeg.end());
-    auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
-    Exiv2::ExifData exif;
-    for (const auto& [key, text] : tags)
-        exif[key] = text;
-    image->setExifData(exif);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf written = io.read(long(io.size()));
-    return Bytes(written.pData_, written.pData_ + written.size_);
+    return exiffile_test::JpegWithExif(camtest::Noise(16, 16, CV_8UC3), tags);
 }
 
 TEST(ExifFacts, OriginalTimeWithFractionAndOffsetIsUtc) {
