@@ -110,6 +110,7 @@ void TMainForm::CreateControls() {
     CreatePictureControls();
     CreateOpticsControls();
     CreatePreciseControls();
+    CreateOpeningNote();
     SetKeyboardOrder();
 }
 

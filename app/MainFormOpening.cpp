@@ -49,14 +49,19 @@ bool IsUserInput(const QEvent* event) {
     }
 }
 
-// The first local file among the dragged addresses; empty when there is none.
-QString FirstLocalFile(const QMimeData* data) {
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
     for (const QUrl& address : data->urls()) {
         if (address.isLocalFile()) {
-            return address.toLocalFile();
+            files << address.toLocalFile();
         }
     }
-    return {};
+    return files;
+}
+
+// The first local file among the dragged addresses; empty when there is none.
+QString FirstLocalFile(const QMimeData* data) {
+    return LocalFiles(data).value(0);
 }
 
 } // namespace
@@ -66,6 +71,7 @@ void TMainForm::ConnectOpeningInputs() {
     connect(open, &QShortcut::activated, this,
             [this] { RunHandler([this] { Button1Click(Button1); }); });
     setAcceptDrops(true);
+    ConnectRecentPictures();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -80,7 +86,13 @@ void TMainForm::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    RunHandler([this, path] { OpenPictureFile(path); });
+    const qsizetype files = LocalFiles(event->mimeData()).size();
+    RunHandler([this, path, files] {
+        OpenPictureFile(path);
+        if (files > 1 && FOpeningBusy) {
+            FOpeningRemark = SeveralDroppedNote(int(files), path);
+        }
+    });
 }
 
 void TMainForm::OpenPictureFile(const QString& path) {
@@ -89,6 +101,8 @@ void TMainForm::OpenPictureFile(const QString& path) {
     }
     FJobs.setMaxThreadCount(OpeningWorkers);
     const int generation = ++FGeneration;
+    FOpeningNote->Clear();
+    FOpeningRemark = {};
     Point1 = UnsetPoint;
     Point2 = UnsetPoint;
     const TOpeningRequest request = OpeningRequest();
@@ -101,6 +115,7 @@ void TMainForm::OpenPictureFile(const QString& path) {
             this,
             [this, generation, path, request, worked] {
                 ShowOpenedPicture(path, worked->Opening);
+                NoteOpening(path, *worked, request);
                 HoldInput(false);
                 const bool whole = worked->Opening.StoppedAt() == TOpeningStep::Done;
                 if (whole && request.AutoCalculation && request.Precise) {

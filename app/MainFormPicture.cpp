@@ -20,6 +20,7 @@ const QString FirstPointLabel = QStringLiteral("P1");
 } // namespace
 
 void TMainForm::Button1Click(QObject*) {
+    StartDialogInLastFolder();
     const QString name = FEnvironment.ChoosePicture(*OPD1);
     if (name.isEmpty()) {
         return;

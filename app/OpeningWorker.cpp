@@ -13,6 +13,8 @@ TWorkedOpening OpenWithoutFit(const std::string& path, TOpeningRequest request) 
         worked.Opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
         return worked;
     }
+    worked.Channels = worked.Decoded.empty() ? 0 : worked.Decoded.channels();
+    worked.Depth = worked.Decoded.depth();
     const bool fit_follows = request.AutoCalculation && request.Precise;
     request.Precise.reset();
     // An 8-bit colour picture becomes the bitmap itself, which the opening then draws on;

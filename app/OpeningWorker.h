@@ -13,7 +13,9 @@
 
 struct TWorkedOpening {
     TOpening Opening;
-    cv::Mat Decoded; // kept for the precise fit that follows; empty when decoding failed
+    cv::Mat Decoded;  // kept for the precise fit that follows; empty when decoding failed
+    int Channels = 0; // of the decoded picture, for the window's note; 0 when none
+    int Depth = 0;
 };
 
 // The opening of the file `path` without the precise fit (the request's Precise is ignored).
