@@ -12,6 +12,10 @@
 
 namespace {
 
+// Set by the package check: the window ends, saving its settings, once the picture of its
+// command line has opened.
+constexpr char QuitAfterOpeningVariable[] = "ORVALIS_QUIT_AFTER_OPENING";
+
 void CentreOnScreen(QWidget& window) {
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
@@ -35,6 +39,10 @@ int main(int argc, char** argv) {
     if (arguments.size() > 1) {
         QTimer::singleShot(0, &form,
                            [&form, path = arguments.at(1)] { form.OpenPictureFile(path); });
+        if (qEnvironmentVariableIsSet(QuitAfterOpeningVariable)) {
+            QObject::connect(&form, &TMainForm::OpeningSettled, &application, &QApplication::quit,
+                             Qt::QueuedConnection);
+        }
     }
     return application.exec();
 }
