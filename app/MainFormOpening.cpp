@@ -81,16 +81,15 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-    const QString path = FirstLocalFile(event->mimeData());
-    if (path.isEmpty()) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
-    const qsizetype files = LocalFiles(event->mimeData()).size();
-    RunHandler([this, path, files] {
-        OpenPictureFile(path);
-        if (files > 1 && FOpeningBusy) {
-            FOpeningRemark = SeveralDroppedNote(int(files), path);
+    RunHandler([this, files] {
+        OpenPictureFile(files.first());
+        if (files.size() > 1 && FOpeningBusy) {
+            FOpeningRemark = SeveralDroppedNote(int(files.size()), files.first());
         }
     });
 }
@@ -114,7 +113,7 @@ void TMainForm::OpenPictureFile(const QString& path) {
         QMetaObject::invokeMethod(
             this,
             [this, generation, path, request, worked] {
-                ShowOpenedPicture(path, worked->Opening);
+                ShowOpenedPicture(path, worked->Opening, std::move(worked->Shown));
                 NoteOpening(path, *worked, request);
                 HoldInput(false);
                 const bool whole = worked->Opening.StoppedAt() == TOpeningStep::Done;
@@ -129,22 +128,30 @@ void TMainForm::OpenPictureFile(const QString& path) {
 
 void TMainForm::StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request) {
     ++FPendingJobs;
-    FJobs.start([this, generation, decoded = std::move(decoded), request] {
-        TPreciseOutcome outcome;
-        if (generation == FGeneration) { // a newer opening makes this fit pointless
-            outcome = FitAfterOpening(decoded, request);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, target = request.TargetIndex, outcome] {
-                LandPreciseFit(generation, target, outcome);
-                JobLanded();
-            },
-            Qt::QueuedConnection);
-    });
+    // The bitmap is only read here; the window's writes to its own would copy it first.
+    FJobs.start(
+        [this, generation, decoded = std::move(decoded), request, bitmap = PlanetImage]() mutable {
+            TPreciseOutcome outcome;
+            auto limbed = std::make_shared<TLimbedBitmap>();
+            if (generation == FGeneration) { // a newer opening makes this fit pointless
+                outcome = FitAfterOpening(decoded, request);
+            }
+            if (outcome.Fit && generation == FGeneration) {
+                *limbed = DrawLimbOnCopy(bitmap, *outcome.Fit);
+            }
+            bitmap = QImage(); // before landing, where the window may draw on its own
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, target = request.TargetIndex, outcome, limbed] {
+                    LandPreciseFit(generation, target, outcome, std::move(*limbed));
+                    JobLanded();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
-void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome) {
+void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome,
+                               TLimbedBitmap limbed) {
     if (generation != FGeneration || target != ComboBox1->ItemIndex()) {
         return;
     }
@@ -152,9 +159,15 @@ void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome
         ShowPreciseOutcome(outcome); // why no fit came
         return;
     }
-    DrawFittedLimb(PlanetImage, *outcome.Fit);
+    if (limbed.SourceKey == PlanetImage.cacheKey() && !limbed.Bitmap.isNull()) {
+        PlanetImage = std::move(limbed.Bitmap);
+    } else {
+        DrawFittedLimb(PlanetImage, *outcome.Fit);
+        limbed.Shown = QImage();
+    }
     if (!PointDrag) {
-        Image1->Restore(PlanetImage);
+        // The limb changed the whole bitmap as far as a restore can tell: all of it is shown anew.
+        Image1->AssignCopy(PlanetImage, std::move(limbed.Shown));
         if (CheckBox1->isChecked()) {
             TCanvas canvas = Image1->Canvas();
             DrawAll(canvas);

@@ -39,6 +39,7 @@ class TImageView;
 class TPrecisePanel;
 struct TPreciseOutcome;
 struct TWorkedOpening;
+struct TLimbedBitmap;
 class TLinkLabel;
 class TTargetComboBox;
 
@@ -261,11 +262,12 @@ private:
     TOpeningRequest OpeningRequest() const;
     void KeepPlacement(const TPlacement& placement);
     void KeepOpening(TOpening& opening);
-    void ShowOpenedPicture(const QString& path, TOpening& opening);
+    void ShowOpenedPicture(const QString& path, TOpening& opening, QImage shown = {});
     void HoldInput(bool hold);
     void ConnectOpeningInputs();
     void StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request);
-    void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome);
+    void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome,
+                        TLimbedBitmap limbed);
     void JobLanded();
     void ShowCompositeFL(const std::optional<TCompositeFL>& focal_length);
     void CreateOpeningNote();

@@ -1,6 +1,7 @@
 #include "app/OpeningWorker.h"
 
 #include "workflow/PictureSource.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include <exception>
 #include <utility>
@@ -24,10 +25,20 @@ TWorkedOpening OpenWithoutFit(const std::string& path, TOpeningRequest request) 
         worked.Decoded = worked.Decoded.clone();
     }
     worked.Opening = OpenDecoded(std::move(for_opening), request);
+    if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
+        worked.Shown = worked.Opening.Bitmap.copy();
+    }
     if (!fit_follows) {
         worked.Decoded.release();
     }
     return worked;
+}
+
+TLimbedBitmap DrawLimbOnCopy(const QImage& bitmap, const TLimbFit& fit) {
+    TLimbedBitmap limbed{bitmap.cacheKey(), bitmap.copy(), {}};
+    DrawFittedLimb(limbed.Bitmap, fit);
+    limbed.Shown = limbed.Bitmap.copy();
+    return limbed;
 }
 
 TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request) {
