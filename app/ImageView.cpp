@@ -32,6 +32,12 @@ void TImageView::Assign(const QImage& picture) {
     update();
 }
 
+void TImageView::AssignCopy(const QImage& picture, QImage copy) {
+    FBitmap.AssignCopy(picture, std::move(copy));
+    SizeToPicture();
+    update();
+}
+
 void TImageView::Restore(const QImage& picture) {
     for (const QRect& area : FBitmap.Restore(picture)) {
         update(area);

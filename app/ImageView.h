@@ -23,6 +23,8 @@ public:
     const QImage& Picture() const { return FBitmap.Image(); }
     // Shows a full copy of `picture`; a picture that is not null sizes the view.
     void Assign(const QImage& picture);
+    // Assign with a deep copy of `picture` made beforehand, off the GUI thread.
+    void AssignCopy(const QImage& picture, QImage copy);
     // Shows `picture` again in place of everything drawn since it was assigned; another
     // picture is assigned whole.
     void Restore(const QImage& picture);

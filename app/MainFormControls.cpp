@@ -111,6 +111,7 @@ void TMainForm::CreateControls() {
     CreateOpticsControls();
     CreatePreciseControls();
     CreateCaptureControls();
+    CreateOpeningNote();
     SetKeyboardOrder();
 }
 

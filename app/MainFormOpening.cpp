@@ -49,14 +49,19 @@ bool IsUserInput(const QEvent* event) {
     }
 }
 
-// The first local file among the dragged addresses; empty when there is none.
-QString FirstLocalFile(const QMimeData* data) {
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
     for (const QUrl& address : data->urls()) {
         if (address.isLocalFile()) {
-            return address.toLocalFile();
+            files << address.toLocalFile();
         }
     }
-    return {};
+    return files;
+}
+
+// The first local file among the dragged addresses; empty when there is none.
+QString FirstLocalFile(const QMimeData* data) {
+    return LocalFiles(data).value(0);
 }
 
 } // namespace
@@ -66,6 +71,7 @@ void TMainForm::ConnectOpeningInputs() {
     connect(open, &QShortcut::activated, this,
             [this] { RunHandler([this] { Button1Click(Button1); }); });
     setAcceptDrops(true);
+    ConnectRecentPictures();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -75,12 +81,17 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-    const QString path = FirstLocalFile(event->mimeData());
-    if (path.isEmpty()) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
-    RunHandler([this, path] { OpenPictureFile(path); });
+    RunHandler([this, files] {
+        OpenPictureFile(files.first());
+        if (files.size() > 1 && FOpeningBusy) {
+            FOpeningRemark = SeveralDroppedNote(int(files.size()), files.first());
+        }
+    });
 }
 
 void TMainForm::OpenPictureFile(const QString& path) {
@@ -89,6 +100,8 @@ void TMainForm::OpenPictureFile(const QString& path) {
     }
     FJobs.setMaxThreadCount(OpeningWorkers);
     const int generation = ++FGeneration;
+    FOpeningNote->Clear();
+    FOpeningRemark = {};
     Point1 = UnsetPoint;
     Point2 = UnsetPoint;
     const bool quiet = OpeningRequest().QuietDecoders;
@@ -105,9 +118,10 @@ void TMainForm::OpenPictureFile(const QString& path) {
 
 void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDecode& worked) {
     if (worked.Failure) {
-        TOpening failed;
-        failed.Failure = worked.Failure;
-        ShowOpenedPicture(path, failed);
+        TWorkedOpening failed;
+        failed.Opening.Failure = worked.Failure;
+        ShowOpenedPicture(path, failed.Opening);
+        NoteOpening(path, failed, OpeningRequest());
         HoldInput(false);
         JobLanded();
         return;
@@ -124,7 +138,8 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
         QMetaObject::invokeMethod(
             this,
             [this, generation, path, request, opened] {
-                ShowOpenedPicture(path, opened->Opening);
+                ShowOpenedPicture(path, opened->Opening, std::move(opened->Shown));
+                NoteOpening(path, *opened, request);
                 HoldInput(false);
                 const bool whole = opened->Opening.StoppedAt() == TOpeningStep::Done;
                 if (whole && request.AutoCalculation && request.Precise) {
@@ -138,22 +153,30 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
 
 void TMainForm::StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request) {
     ++FPendingJobs;
-    FJobs.start([this, generation, decoded = std::move(decoded), request] {
-        TPreciseOutcome outcome;
-        if (generation == FGeneration) { // a newer opening makes this fit pointless
-            outcome = FitAfterOpening(decoded, request);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, target = request.TargetIndex, outcome] {
-                LandPreciseFit(generation, target, outcome);
-                JobLanded();
-            },
-            Qt::QueuedConnection);
-    });
+    // The bitmap is only read here; the window's writes to its own would copy it first.
+    FJobs.start(
+        [this, generation, decoded = std::move(decoded), request, bitmap = PlanetImage]() mutable {
+            TPreciseOutcome outcome;
+            auto limbed = std::make_shared<TLimbedBitmap>();
+            if (generation == FGeneration) { // a newer opening makes this fit pointless
+                outcome = FitAfterOpening(decoded, request);
+            }
+            if (outcome.Fit && generation == FGeneration) {
+                *limbed = DrawLimbOnCopy(bitmap, *outcome.Fit);
+            }
+            bitmap = QImage(); // before landing, where the window may draw on its own
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, target = request.TargetIndex, outcome, limbed] {
+                    LandPreciseFit(generation, target, outcome, std::move(*limbed));
+                    JobLanded();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
-void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome) {
+void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome,
+                               TLimbedBitmap limbed) {
     if (generation != FGeneration || target != ComboBox1->ItemIndex()) {
         return;
     }
@@ -161,9 +184,15 @@ void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome
         ShowPreciseOutcome(outcome); // why no fit came
         return;
     }
-    DrawFittedLimb(PlanetImage, *outcome.Fit);
+    if (limbed.SourceKey == PlanetImage.cacheKey() && !limbed.Bitmap.isNull()) {
+        PlanetImage = std::move(limbed.Bitmap);
+    } else {
+        DrawFittedLimb(PlanetImage, *outcome.Fit);
+        limbed.Shown = QImage();
+    }
     if (!PointDrag) {
-        Image1->Restore(PlanetImage);
+        // The limb changed the whole bitmap as far as a restore can tell: all of it is shown anew.
+        Image1->AssignCopy(PlanetImage, std::move(limbed.Shown));
         if (CheckBox1->isChecked()) {
             TCanvas canvas = Image1->Canvas();
             DrawAll(canvas);

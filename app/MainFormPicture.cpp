@@ -20,6 +20,7 @@ const QString FirstPointLabel = QStringLiteral("P1");
 } // namespace
 
 void TMainForm::Button1Click(QObject*) {
+    StartDialogInLastFolder();
     const QString name = FEnvironment.ChoosePicture(*OPD1);
     if (name.isEmpty()) {
         return;
@@ -71,12 +72,12 @@ void TMainForm::KeepOpening(TOpening& opening) {
     ShowPreciseOutcome(opening.Precise);
 }
 
-void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening) {
+void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening, QImage shown) {
     try {
         KeepOpening(opening);
         Label22->hide();
         Image1->resize(PlanetImage.size());
-        Image1->Assign(PlanetImage);
+        Image1->AssignCopy(PlanetImage, std::move(shown));
         if (CheckBox1->isChecked()) {
             TCanvas canvas = Image1->Canvas();
             DrawAll(canvas);

@@ -293,7 +293,7 @@ void TMainForm::LoadFromIni() {
     const auto read = [&ini](const TTextKey& key) {
         const QString fallback = QString::fromLatin1(key.Default)
                                      .replace('.', QString::fromStdString(DecimalSeparator()));
-        return ini.ReadString(Section, key.Name, fallback);
+        return MendedStoredNumber(ini.ReadString(Section, key.Name, fallback));
     };
     SetFromCode([&] { Edit1->setText(read(SensorPixelSize)); });
     SetFromCode([&] { Edit6->setText(read(Aperture)); });
@@ -302,6 +302,7 @@ void TMainForm::LoadFromIni() {
     ComboBox1->SetItemIndex(target >= 0 && target < ComboBox1->count() ? target : -1);
     SetFromCode([&] { Edit5->setText(read(Longitude)); });
     SetFromCode([&] { Edit7->setText(read(Latitude)); });
+    FPictureHistory = ReadPictureHistory(ini);
 }
 
 void TMainForm::SaveToIni() {
@@ -316,6 +317,7 @@ void TMainForm::SaveToIni() {
     ini.WriteInteger(Section, TargetIndex.Name, ComboBox1->ItemIndex());
     ini.WriteString(Section, Longitude.Name, Edit5->text());
     ini.WriteString(Section, Latitude.Name, Edit7->text());
+    WritePictureHistory(ini, FPictureHistory);
     ini.UpdateFile();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/OpeningNote.h"
 #include "astro/DateTime.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/PixelPoint.h"
 #include "workflow/PictureOpening.h"
+#include "workflow/RecentPictures.h"
 
 #include <QFuture>
 #include <QImage>
@@ -27,6 +29,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class TCanvas;
@@ -36,6 +39,8 @@ class TImageView;
 class TPrecisePanel;
 struct TPreciseOutcome;
 struct TWorkedDecode;
+struct TWorkedOpening;
+struct TLimbedBitmap;
 class TLinkLabel;
 class TTargetComboBox;
 
@@ -170,6 +175,17 @@ public:
     bool OpeningBusy() const { return FOpeningBusy; }
     // Returns once the opening and its precise fit have both landed (or been dropped).
     void WaitForOpening();
+    // The recent pictures and the dialog's folder, kept in the settings file. Choosing a
+    // recent picture opens it through OpenPictureFile; one that is gone is dropped from the
+    // list with a note instead. Ctrl+Shift+O shows the list; the picture's context menu (a
+    // right click without a drag, or the menu key) offers it beside "Open Image".
+    const TPictureHistory& PictureHistory() const { return FPictureHistory; }
+    void OpenRecentPicture(const QString& path);
+    void ShowRecentPictures();
+    void ShowPictureMenu(const QPoint& global);
+    // How the last opening ended where it did less than it set out to, and what to do;
+    // hidden otherwise, and cleared as the next opening starts.
+    QLabel* OpeningNoteLabel = nullptr;
     // The detected box's outline (BoxPt) drawn into PlanetImage for good.
     void DrawObjectBoundBox();
     // The measuring line, the four information rows and both markers on ACanvas.
@@ -254,14 +270,21 @@ private:
     TOpeningRequest OpeningRequest() const;
     void KeepPlacement(const TPlacement& placement);
     void KeepOpening(TOpening& opening);
-    void ShowOpenedPicture(const QString& path, TOpening& opening);
+    void ShowOpenedPicture(const QString& path, TOpening& opening, QImage shown = {});
     void OpenDecodedFile(int generation, const QString& path, TWorkedDecode& worked);
     void HoldInput(bool hold);
     void ConnectOpeningInputs();
     void StartPreciseFit(int generation, cv::Mat decoded, const TPreciseRequest& request);
-    void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome);
+    void LandPreciseFit(int generation, int target, const TPreciseOutcome& outcome,
+                        TLimbedBitmap limbed);
     void JobLanded();
     void ShowCompositeFL(const std::optional<TCompositeFL>& focal_length);
+    void CreateOpeningNote();
+    void ConnectRecentPictures();
+    void StartDialogInLastFolder();
+    void NoteOpening(const QString& path, const TWorkedOpening& worked,
+                     const TOpeningRequest& request);
+    QMenu* NewRecentMenu(QWidget* parent);
     void ShowMagnifier(int X, int Y);
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler
@@ -286,4 +309,8 @@ private:
     bool FOpeningBusy = false;
     int FPendingJobs = 0;
     QThreadPool FJobs;
+
+    TPictureHistory FPictureHistory;
+    std::unique_ptr<TOpeningNote> FOpeningNote;
+    TNoteText FOpeningRemark; // shown when the opening itself has nothing to say
 };

@@ -1,6 +1,7 @@
 #include "app/OpeningWorker.h"
 
 #include "workflow/PictureSource.h"
+#include "workflow/PreciseMeasurement.h"
 
 #include <exception>
 #include <utility>
@@ -18,6 +19,8 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
 TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
     TWorkedOpening worked;
     worked.Decoded = std::move(decoded);
+    worked.Channels = worked.Decoded.empty() ? 0 : worked.Decoded.channels();
+    worked.Depth = worked.Decoded.depth();
     const bool fit_follows = request.AutoCalculation && request.Precise;
     request.Precise.reset();
     // An 8-bit colour picture becomes the bitmap itself, which the opening then draws on;
@@ -27,10 +30,20 @@ TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
         worked.Decoded = worked.Decoded.clone();
     }
     worked.Opening = OpenDecoded(std::move(for_opening), request);
+    if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
+        worked.Shown = worked.Opening.Bitmap.copy();
+    }
     if (!fit_follows) {
         worked.Decoded.release();
     }
     return worked;
+}
+
+TLimbedBitmap DrawLimbOnCopy(const QImage& bitmap, const TLimbFit& fit) {
+    TLimbedBitmap limbed{bitmap.cacheKey(), bitmap.copy(), {}};
+    DrawFittedLimb(limbed.Bitmap, fit);
+    limbed.Shown = limbed.Bitmap.copy();
+    return limbed;
 }
 
 TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request) {

@@ -22,6 +22,11 @@ struct TWorkedDecode {
 struct TWorkedOpening {
     TOpening Opening;
     cv::Mat Decoded; // kept for the precise fit that follows; empty when decoding failed
+    // A deep copy of the opening's bitmap for the shown picture, whose first overlay would
+    // otherwise copy the whole picture on the GUI thread.
+    QImage Shown;
+    int Channels = 0; // of the decoded picture, for the window's note; 0 when none
+    int Depth = 0;
 };
 
 // The file `path` decoded with what it says of its capture.
@@ -32,3 +37,13 @@ TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request);
 
 // The precise fit of a finished opening's decoded picture, as the opening itself would run it.
 TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request);
+
+// The fitted limb drawn into a copy of the window's bitmap, and a deep copy of that to show,
+// so that landing the fit copies no picture on the GUI thread. SourceKey is the cache key of
+// the bitmap drawn on: the result fits only that bitmap.
+struct TLimbedBitmap {
+    qint64 SourceKey = 0;
+    QImage Bitmap;
+    QImage Shown;
+};
+TLimbedBitmap DrawLimbOnCopy(const QImage& bitmap, const TLimbFit& fit);

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Set by the package check: the window ends, saving its settings, once the picture of its
+// command line has opened.
+constexpr char QuitAfterOpeningVariable[] = "ORVALIS_QUIT_AFTER_OPENING";
+
 void CentreOnScreen(QWidget& window) {
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &form, [&form, path = FileNameFromBytes(argv[1])] {
             form.OpenPictureFile(path);
         });
+        if (qEnvironmentVariableIsSet(QuitAfterOpeningVariable)) {
+            QObject::connect(&form, &TMainForm::OpeningSettled, &application, &QApplication::quit,
+                             Qt::QueuedConnection);
+        }
     }
     return application.exec();
 }

@@ -48,6 +48,9 @@ public:
             if (run.run_type == Run::RT_Iteration &&
                 run.run_name.function_name.rfind(kReadoutPrefix, 0) == 0)
                 readout_us_.emplace_back(run.report_label, run.GetAdjustedRealTime());
+            if (run.run_type == Run::RT_Iteration &&
+                run.run_name.function_name.rfind(kResponsivePrefix, 0) == 0)
+                shown_ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Iteration)
                 for (const auto& [name, counter] : run.counters)
                     counters_[run.run_name.function_name][name] = counter.value;
@@ -83,6 +86,7 @@ public:
                             fit->second, open_ms - fit->second,
                             (open_ms - fit->second) / decode->second);
         }
+        PrintResponsiveness();
         PrintStepGoal("drag step", kDragPrefix);
         PrintStepGoal("scroll redraw", kScrollPrefix);
         const auto scroll = medians_.find(kScrollStepPrefix + kLargePictureArguments);
@@ -125,9 +129,29 @@ private:
                     met ? "met" : "MISSED");
     }
 
+    // The opening in the worker: shown within 1.3 x the bare decode, no stall over 100 ms.
+    void PrintResponsiveness() const {
+        for (const auto& [name, shown_ms] : shown_ms_) {
+            const std::string picture = name.substr(kResponsivePrefix.size());
+            const auto decode = medians_.find(kDecodePrefix + picture);
+            const auto counters = counters_.find(name);
+            if (decode == medians_.end() || counters == counters_.end())
+                continue;
+            const double ratio = shown_ms / decode->second;
+            const double stall_ms = counters->second.at(kStallCounter);
+            std::printf("  open %s in the worker: shown after %.1f ms, bare decode %.1f ms: %.2f x "
+                        "(goal %.1f x: %s)\n"
+                        "       longest stall of the window %6.1f ms (goal %.0f ms: %s)\n",
+                        picture.c_str(), shown_ms, decode->second, ratio, kOpeningGoal,
+                        ratio <= kOpeningGoal ? "met" : "MISSED", stall_ms, kStallGoal_ms,
+                        stall_ms <= kStallGoal_ms ? "met" : "MISSED");
+        }
+    }
+
     // Median wall time of each repeated benchmark, in its own unit (ms, or us for overlays).
     std::map<std::string, double> medians_;
     std::vector<std::pair<std::string, double>> readout_us_; // target, time of one pass
+    std::map<std::string, double> shown_ms_; // the opening in the worker, until shown
     std::map<std::string, std::map<std::string, double>> counters_;
 };
 
@@ -145,6 +169,7 @@ int main(int argc, char** argv) {
     RegisterOpeningBenchmarks();
     RegisterOverlayBenchmarks();
     RegisterHostileBenchmarks();
+    RegisterResponsivenessBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

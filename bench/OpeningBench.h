@@ -30,3 +30,12 @@ void RegisterOverlayBenchmarks();
 inline const std::string kOpenHostilePrefix = "OpenHostile/";
 inline constexpr double kOpenHostileGoal_ms = 3000;
 void RegisterHostileBenchmarks();
+
+// The window's event loop while the 24-megapixel 16-bit TIFF opens through OpenPictureFile:
+// the time until the result shows (manual time, kOpenings openings) and the longest gap
+// between the ticks of a 1 ms timer over the whole opening and its precise fit (counter
+// kStallCounter, ms).
+inline const std::string kResponsivePrefix = "ShownWhileResponsive/";
+inline const char* const kStallCounter = "stall_ms";
+inline constexpr double kStallGoal_ms = 100;
+void RegisterResponsivenessBenchmarks();

@@ -28,6 +28,15 @@ void TRestorableBitmap::Assign(const QImage& source) {
     FDrawnPixels = 0;
 }
 
+void TRestorableBitmap::AssignCopy(const QImage& source, QImage copy) {
+    if (!SameLayout(source, copy)) {
+        Assign(source);
+        return;
+    }
+    Assign(source);
+    FImage = std::move(copy);
+}
+
 std::vector<QRect> TRestorableBitmap::Restore(const QImage& source) {
     if (source.cacheKey() != FSourceKey || !SameLayout(source, FImage)) {
         Assign(source);

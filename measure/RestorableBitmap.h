@@ -16,6 +16,9 @@ public:
     // first drawing on it copies them, so a picture that is only shown costs no copy. The
     // source may change afterwards; this bitmap does not.
     void Assign(const QImage& source);
+    // The same with `copy`, a deep copy of `source` made beforehand (in a worker), so that the
+    // first drawing copies nothing on the thread that draws.
+    void AssignCopy(const QImage& source, QImage copy);
     // Becomes equal to `source` again. Copies back only the drawn areas when `source` is the
     // bitmap last assigned, unchanged since; any other source is assigned whole. Returns the
     // areas whose pixels may have changed.

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 APP_ID=org.example.orvalis
-WINDOW_SECONDS=5 # how long the installed window runs offscreen
+WINDOW_SECONDS=5    # how long the installed window runs offscreen
+OPENING_SECONDS=30 # the most the window may take to open a small picture and end
 [ "$(id -u)" -eq 0 ] || { echo "check-package: run as root: it installs a package" >&2; exit 2; }
 
 fail() {
@@ -63,6 +64,20 @@ env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen timeout "$WINDOW_S
 rm -rf "$home"
 # timeout's 124: still running when stopped; anything else is an early end or a crash.
 [ "$status" -eq 124 ] || fail "orvalis ended with status $status"
+
+echo "== installed orvalis opens the picture of its command line"
+home=$(mktemp -d)
+picture="$home/disk.pgm" # a grey disk on black, written here: no picture ships with the check
+awk 'BEGIN { print "P2 64 48 255"; for (y = 0; y < 48; y++) for (x = 0; x < 64; x++)
+    print ((x - 32) ^ 2 + (y - 24) ^ 2 <= 225 ? 200 : 0) }' >"$picture"
+status=0
+env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen ORVALIS_QUIT_AFTER_OPENING=1 \
+    timeout "$OPENING_SECONDS" /usr/bin/orvalis "$picture" || status=$?
+# Only a picture that opened enters the recent list the window saves as it ends.
+recent=$(grep -x "Recent1=.*" "$home/.config/orvalis/orvalis.ini" || true)
+rm -rf "$home"
+[ "$status" -eq 0 ] || fail "orvalis FILE ended with status $status"
+[ "$recent" = "Recent1=$picture" ] || fail "orvalis FILE did not open it: '$recent'"
 
 apt-get remove -y -qq orvalis
 trap - EXIT

@@ -118,6 +118,21 @@ void TIniFile::UpdateFile() const {
     }
 }
 
+QString MendedStoredNumber(const QString& stored) {
+    const std::string separator = DecimalSeparator();
+    const std::string text = stored.toStdString();
+    if (separator == "." || ReadTypedNumber(text).Value) {
+        return stored;
+    }
+    {
+        const TDecimalSeparatorScope written(".");
+        if (!ReadTypedNumber(text).Value) {
+            return stored;
+        }
+    }
+    return QString(stored).replace(u'.', QString::fromStdString(separator));
+}
+
 QString UserConfigHome(const QString& xdg_config_home, const QString& home) {
     if (!xdg_config_home.isEmpty() && QDir::isAbsolutePath(xdg_config_home)) {
         return xdg_config_home;

@@ -27,6 +27,12 @@ inline constexpr TIntegerKey AutoCalc{"AutoCalc", 0};                 // 0 or 1
 inline constexpr TIntegerKey TargetIndex{"TagetIndex", JupiterTarget};
 inline constexpr TTextKey Longitude{"Longitude", "127.031863"}; // degrees, east +
 inline constexpr TTextKey Latitude{"Latitude", "37.515230"};    // degrees, north +
+
+// The program's memory of pictures, apart from the six remembered inputs above.
+inline constexpr char PicturesSection[] = "Pictures";
+inline constexpr TTextKey PictureFolder{"Folder", ""}; // where the open dialog starts
+inline constexpr char RecentPictureKey[] = "Recent";   // "Recent1", newest, to "Recent8"
+inline constexpr int RecentPictureCount = 8;
 } // namespace Settings
 
 // An INI file of "[section]" and "key=value" lines, read whole when constructed and replaced
@@ -62,6 +68,10 @@ private:
     QString FPath;
     std::unique_ptr<TIniFileData> FData;
 };
+
+// A stored number written with "." where the user's separator is another: the same number in
+// the user's form. Any other text, also a number already in the user's form, comes back as is.
+QString MendedStoredNumber(const QString& stored);
 
 // The settings file "<executable name>.ini": in the user's configuration folder
 // ($XDG_CONFIG_HOME, else ~/.config) under "<executable name>/" when the program is installed

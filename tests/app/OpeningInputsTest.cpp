@@ -30,6 +30,7 @@ const TOpeningWay OpeningWays[] = {
          QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
      }},
     {"argument", [](TMainForm& f, const QString& path, QString&) { f.OpenPictureFile(path); }},
+    {"drop", [](TMainForm& f, const QString& path, QString&) { DropFiles(f, {path}); }},
 };
 
 } // namespace

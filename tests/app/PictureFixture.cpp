@@ -2,11 +2,13 @@
 
 #include "app/ImageView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,6 +73,27 @@ void PictureTest::Release(QPoint at, Qt::MouseButton button) {
 QPoint PictureTest::OutsideTheImage() const {
     const QLineEdit* readout = Form->Edit2;
     return Form->Image1->mapFrom(Form.get(), readout->geometry().center());
+}
+
+void DropFiles(TMainForm& f, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> addresses;
+    for (const QString& path : paths) {
+        addresses << QUrl::fromLocalFile(path);
+    }
+    data.setUrls(addresses);
+    const QPointF at = f.Image1->mapTo(&f, QPoint(5, 5));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.windowHandle(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.windowHandle(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+void ExpectFits(const QLabel& label) {
+    EXPECT_LE(label.heightForWidth(label.width()), label.height())
+        << "\"" << label.text().toStdString() << "\" does not fit";
 }
 
 TPictureState::TPictureState(const TMainForm& f)

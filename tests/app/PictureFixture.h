@@ -5,6 +5,7 @@
 #include "../measure/PictureTestSupport.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPoint>
 
 #include <array>
@@ -34,6 +35,13 @@ protected:
     // A position over another control of the window, in Image1's pixels.
     QPoint OutsideTheImage() const;
 };
+
+// Files dragged over the picture and dropped, as the window system delivers them: to the
+// window, which finds the widget under the pointer that takes drops.
+void DropFiles(TMainForm& f, const QStringList& paths);
+
+// The label's text fits its place without being cut.
+void ExpectFits(const QLabel& label);
 
 // Everything an opening may change, to tell what a failed one left.
 struct TPictureState {

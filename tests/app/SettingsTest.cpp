@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -190,3 +191,27 @@ TEST(IniFile, LongValuesAreCut) {
 }
 
 } // namespace
+
+// A settings file written where "." is the separator, read where it is ",": the numbers are
+// shown in the user's form, the readout runs, no error pops up, and the file takes that form.
+TEST_F(MainFormTest, DotWrittenNumbersReadUnderADecimalComma) {
+    SetDecimalSeparator(",");
+    WriteSettings("[Information]\nSensorPixelSize=3.75\nLongitude=127.031863\n"
+                  "Latitude=37,515230\nAperture=203\n");
+    TMainForm& f = Open(LocalTime(2015, 3, 1, 9, 0));
+    EXPECT_EQ(f.Edit1->text(), "3,75");
+    EXPECT_EQ(f.Edit5->text(), "127,031863");
+    EXPECT_EQ(f.Edit7->text(), "37,515230");
+    EXPECT_EQ(f.Edit6->text(), "203");
+    EXPECT_EQ(f.Edit2->text(),
+              " Diameter : 44,60\"  Magnitude : -2,32  Phase : 99,8%  Alt : -27° 23,98'");
+    QTest::keyClicks(f.Edit6, QStringLiteral("0"));
+    f.SpinEdit5->setValue(5);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+    Close();
+    const QStringList lines = SettingsLines();
+    for (const char* line :
+         {"SensorPixelSize=3,75", "Longitude=127,031863", "Latitude=37,515230"}) {
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+    }
+}

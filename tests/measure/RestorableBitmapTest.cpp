@@ -101,6 +101,24 @@ TEST(RestorableBitmap, SharesTheSourceUntilDrawnOn) {
     EXPECT_TRUE(ChangedPixels(shown.Image(), original).empty());
 }
 
+// A copy made beforehand (in a worker) is drawn on in place and restored from the source by
+// areas; a copy that does not match the source is not taken.
+TEST(RestorableBitmap, AssignedWithACopyMadeBeforehand) {
+    const QImage stored = Gradient(64, 48);
+    QImage copy = stored.copy();
+    const uchar* copied = std::as_const(copy).constBits();
+    TRestorableBitmap shown;
+    shown.AssignCopy(stored, std::move(copy));
+    TCanvas canvas = shown.Canvas();
+    DrawCentreCross(canvas, {20, 20});
+    EXPECT_EQ(shown.Image().constBits(), copied) << "drawing copied it again";
+    EXPECT_EQ(TotalPixels(shown.Restore(stored)), 2 * 9); // the cross's two arms
+    EXPECT_TRUE(ChangedPixels(shown.Image(), stored).empty());
+
+    shown.AssignCopy(stored, Gradient(32, 48));
+    EXPECT_EQ(shown.Image().constBits(), stored.constBits());
+}
+
 // Drawn over and over, more than the picture holds: the whole is restored.
 TEST(RestorableBitmap, DrawingMoreThanThePictureRestoresTheWhole) {
     const QImage stored = Gradient(40, 30);

@@ -1,0 +1,123 @@
+// The window's memory of pictures (the recent list, the dialog's folder) and the note that
+// tells how an opening ended.
+#include "app/ImageView.h"
+#include "app/MainUnit.h"
+#include "app/OpeningWorker.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+
+namespace {
+
+const QKeySequence RecentPicturesKey(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+constexpr int NoteGap = 8; // pixels kept clear of the neighbours
+
+// "&1  name.png  (folder)": the digit chooses it from the keyboard.
+QString RecentEntryText(int place, const QString& path) {
+    const QFileInfo file(path);
+    QString name = file.fileName();
+    name.replace(u'&', QStringLiteral("&&"));
+    QString folder = file.absolutePath();
+    folder.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral("&%1  %2  (%3)").arg(place + 1).arg(name, folder);
+}
+
+} // namespace
+
+void TMainForm::CreateOpeningNote() {
+    // The top strip between the date caption and "Longitude" is the one free room that takes
+    // two lines: the bottom row is full once "FL = ..." grows with its digits.
+    const int left = Label1->geometry().right() + NoteGap;
+    const int right = Label14->x() - NoteGap;
+    const QRect place(left, 1, right - left, SpinEdit1->y() - 2);
+    FOpeningNote = std::make_unique<TOpeningNote>(this, place);
+    OpeningNoteLabel = FOpeningNote->Label();
+}
+
+void TMainForm::ConnectRecentPictures() {
+    auto* recent = new QShortcut(RecentPicturesKey, this);
+    connect(recent, &QShortcut::activated, this,
+            [this] { RunHandler([this] { ShowRecentPictures(); }); });
+    // Over the picture a right press starts a measurement; the menu waits for its release.
+    Image1->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(Image1, &TImageView::MouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::RightButton && Point1 == Point2 && !FOpeningBusy) {
+            ShowPictureMenu(QCursor::pos());
+        }
+    });
+    ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowPictureMenu(ScrollBox1->mapToGlobal(at)); });
+}
+
+QMenu* TMainForm::NewRecentMenu(QWidget* parent) {
+    auto* menu = new QMenu(QStringLiteral("&Recent pictures"), parent);
+    const QStringList recent = FPictureHistory.Recent;
+    for (int place = 0; place < recent.size(); ++place) {
+        const QString path = recent[place];
+        QAction* entry = menu->addAction(RecentEntryText(place, path));
+        connect(entry, &QAction::triggered, this,
+                [this, path] { RunHandler([this, path] { OpenRecentPicture(path); }); });
+    }
+    if (recent.isEmpty()) {
+        menu->addAction(QStringLiteral("No recent pictures"))->setEnabled(false);
+    }
+    return menu;
+}
+
+void TMainForm::ShowRecentPictures() {
+    QMenu* menu = NewRecentMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(Button1->mapToGlobal(QPoint(0, 0)));
+}
+
+void TMainForm::ShowPictureMenu(const QPoint& global) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* open = menu->addAction(QStringLiteral("&Open Image..."));
+    open->setShortcut(QKeySequence::Open); // shown only: the window's own shortcut runs it
+    connect(open, &QAction::triggered, this,
+            [this] { RunHandler([this] { Button1Click(Button1); }); });
+    QMenu* recent = NewRecentMenu(menu);
+    recent->menuAction()->setShortcut(RecentPicturesKey);
+    menu->addMenu(recent);
+    menu->popup(global);
+}
+
+void TMainForm::OpenRecentPicture(const QString& path) {
+    if (FOpeningBusy) {
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        FPictureHistory.Forget(path);
+        FOpeningNote->Show(RecentPictureGoneNote(path));
+        return;
+    }
+    OpenPictureFile(path);
+}
+
+void TMainForm::StartDialogInLastFolder() {
+    if (!FPictureHistory.Folder.isEmpty() && QFileInfo(FPictureHistory.Folder).isDir()) {
+        OPD1->setDirectory(FPictureHistory.Folder);
+    }
+}
+
+void TMainForm::NoteOpening(const QString& path, const TWorkedOpening& worked,
+                            const TOpeningRequest& request) {
+    const QFileInfo file(path);
+    if (file.isFile()) {
+        FPictureHistory.Folder = file.absolutePath();
+    }
+    if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
+        FPictureHistory.Opened(path);
+    }
+    const TNoteText note = OpeningNoteText(
+        {file.exists(), worked.Channels, worked.Depth, &worked.Opening, &request.Optics});
+    FOpeningNote->Show(note.Text.isEmpty() ? FOpeningRemark : note);
+}
