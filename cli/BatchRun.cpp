@@ -3,15 +3,16 @@
 #include "astro/OrvalisError.h"
 #include "cli/AnnotatedPicture.h"
 #include "cli/CaptureJson.h"
+#include "cli/CliOutput.h"
 #include "cli/FocalLengthSummary.h"
 #include "cli/MeasureInputs.h"
 #include "cli/OrderedRun.h"
 #include "cli/PreciseCli.h"
 #include "cli/VideoMeasurement.h"
 #include "imaging/PictureDecoding.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PictureSource.h"
 
-#include <QFile>
 #include <QThread>
 #include <opencv2/core/utility.hpp>
 
@@ -36,7 +37,7 @@ public:
     void Show(qsizetype index, const QString& file) {
         if (FShown) {
             const TStandardErrorKept kept;
-            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << file.toStdString()
+            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << PrintableFileName(file)
                  << std::flush;
         }
     }
@@ -82,7 +83,7 @@ struct TItem {
 };
 
 std::string FileName(const QString& file) {
-    return QFile::encodeName(file).toStdString();
+    return FileNameBytes(file);
 }
 
 // The run's readout when the inputs are the options', else the inputs' own.
@@ -258,7 +259,7 @@ private:
     // A usage failure outranks a failed picture in the exit status.
     void Fail(const TItem& item) {
         const TStandardErrorKept kept; // not lost while a decoder on another thread is quiet
-        FErr << ProgramName << ": " << item.File.toStdString() << ": " << item.Failure << '\n'
+        FErr << ProgramName << ": " << PrintableFileName(item.File) << ": " << item.Failure << '\n'
              << std::flush;
         if (FRequest.Json) {
             FOut << JsonLine(FailureJson(item.File, item.Failure)) << '\n' << std::flush;
@@ -286,9 +287,9 @@ private:
                                  ? InputsTimeText(item.Inputs)
                                  : QString();
         const QString label =
-            QStringLiteral("%1 frame %2 %3").arg(item.File).arg(item.Frame).arg(time);
+            QStringLiteral("%1 frame %2 %3").arg(ShownName(item.File)).arg(item.Frame).arg(time);
         if (!item.Measurement) {
-            QJsonObject json{{"file", item.File},
+            QJsonObject json{{"file", ShownName(item.File)},
                              {"frame", item.Frame},
                              {"rejected", QString::fromStdString(item.Failure)}};
             if (!time.isEmpty()) {
@@ -307,12 +308,12 @@ private:
 
     void WriteVideoEnd(const TItem& item) {
         QJsonObject summary = FVideo.Json();
-        summary.insert("file", item.File);
+        summary.insert("file", ShownName(item.File));
         summary.insert("video_frames", item.VideoFrames);
         summary.insert("frames_missing", item.MissingFrames);
         summary.insert("frame_times", QString::fromStdString(item.FrameTimes));
         summary.insert("capture", CaptureJson(item.Facts, 0, 0));
-        std::string text = item.File.toStdString() + ": summary: " + FVideo.Text() +
+        std::string text = PrintableFileName(item.File) + ": summary: " + FVideo.Text() +
                            "; frame times: " + FrameTimesText(item.FrameTimes);
         if (item.MissingFrames > 0) {
             text +=

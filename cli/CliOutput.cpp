@@ -18,11 +18,6 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// JSON escapes control characters itself, but bytes that are no UTF-8 need our escapes.
-QString ShownName(const QString& file) {
-    return QString::fromStdString(PrintableFileName(file));
-}
-
 QJsonArray PointJson(const TPoint& point) {
     return {point.X, point.Y};
 }
@@ -35,6 +30,10 @@ QJsonObject BoxJson(const TCvBox2D& box) {
 }
 
 } // namespace
+
+QString ShownName(const QString& file) {
+    return QString::fromStdString(PrintableFileName(file));
+}
 
 std::string ReadoutText(const TReadoutReport& report) {
     // Each text begins with a blank, as the window's fields show it.

@@ -28,6 +28,10 @@ QJsonObject ReadoutJson(const TReadoutReport& report);
 
 // "FILE: FL = %dmm (F/%.1f)" and the window's information rows: distance, the two points and
 // the detected box, on one line without its newline.
+// A file name as output shows it (see PrintableFileName): JSON escapes control characters
+// itself, but bytes that are no UTF-8 need the program's escapes.
+QString ShownName(const QString& file);
+
 std::string MeasurementText(const QString& file, const TPictureMeasurement& m);
 
 // The file, the detected box, the points, the distance in pixels, the arc seconds used, the

@@ -33,7 +33,7 @@ void RequireMeasured(const TOpening& opening) {
 TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& report,
                                    const TOptics& optics, bool keep_picture) {
     TDecodedPicture decoded =
-        DecodeWithFacts(PictureFile(QFile::encodeName(path).toStdString()), /*quiet=*/true);
+        DecodeWithFacts(PictureFile(FileNameBytes(path)), /*quiet=*/true);
     TPictureMeasurement m =
         MeasureDecoded(std::move(decoded.Picture), report, optics, keep_picture);
     m.Capture = std::move(decoded.Facts);
