@@ -2,9 +2,12 @@
 
 #include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
+#include "measure/CaptionBlock.h"
 #include "measure/Overlays.h"
+#include "workflow/PictureWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -19,11 +22,11 @@ QString Absolute(const QString& path) {
 
 } // namespace
 
-QImage AnnotatedPicture(const TPictureMeasurement& m) {
+QImage AnnotatedPicture(const TPictureMeasurement& m, const TResultInputs& result) {
     QImage shown = m.PlanetImage.copy();
     TCanvas canvas(shown);
     DrawAllOverlays(canvas, {m.Point1, m.Point2, m.Box, true, TopLeftCorner});
-    return shown;
+    return WithCaption(shown, CaptionLines(result));
 }
 
 TAnnotationNames::TAnnotationNames(const QString& folder, const QStringList& pictures)
@@ -44,8 +47,12 @@ QString TAnnotationNames::Next(const QString& picture) {
     return path;
 }
 
-void WriteAnnotatedPicture(const QImage& picture, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.save(path, AnnotatedFormat)) {
-        throw OrvalisError("cannot write the annotated picture " + path.toStdString());
-    }
+QString WriteAnnotatedPicture(const QImage& picture, TAnnotationNames& names,
+                              const QString& source) {
+    QDir().mkpath(names.Folder()); // a folder that cannot be made fails the write, naming why
+    const std::string written =
+        SaveNewPicture(picture, QFile::encodeName(names.Folder()).toStdString(), [&] {
+            return QFile::encodeName(QFileInfo(names.Next(source)).fileName()).toStdString();
+        });
+    return QFile::decodeName(QByteArray::fromStdString(written));
 }

@@ -83,17 +83,38 @@ void ReportFailure(const TCliRequest& request, const QString& file, const std::s
 
 struct TFileResult {
     TPictureMeasurement Measurement;
-    QString AnnotatedPath; // empty without --annotate
+    TResultInputs Result;
+    QString AnnotatedPath;       // empty without --annotate
+    std::string AnnotateFailure; // the measurement stands when only its picture failed
 };
 
 TFileResult MeasureFile(const QString& file, const TReadoutReport& report, const TOptics& optics,
                         std::optional<TAnnotationNames>& names) {
-    TFileResult result{MeasurePicture(file, report, optics, names.has_value()), {}};
+    TFileResult r{MeasurePicture(file, report, optics, names.has_value()), {}, {}, {}};
+    r.Result = ResultInputsOf(file, r.Measurement, report, optics);
     if (names) {
-        result.AnnotatedPath = names->Next(file);
-        WriteAnnotatedPicture(AnnotatedPicture(result.Measurement), result.AnnotatedPath);
+        try {
+            r.AnnotatedPath =
+                WriteAnnotatedPicture(AnnotatedPicture(r.Measurement, r.Result), *names, file);
+        } catch (const OrvalisError& failure) {
+            r.AnnotateFailure = failure.what();
+        }
     }
-    return result;
+    return r;
+}
+
+std::string ResultText(const TCliRequest& request, const QString& file, const TFileResult& r,
+                       double ad_arcsec) {
+    if (!request.Json) {
+        return MeasurementText(file, r.Measurement) + '\n' + ResultLine(r.Result);
+    }
+    QJsonObject json = MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath);
+    json.insert("precise", PreciseJson(r.Measurement));
+    json.insert("result_line", QString::fromStdString(ResultLine(r.Result)));
+    if (!r.AnnotateFailure.empty()) {
+        json.insert("annotate_error", QString::fromStdString(r.AnnotateFailure));
+    }
+    return JsonLine(json);
 }
 
 int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::ostream& out,
@@ -112,13 +133,13 @@ int MeasureFiles(const TCliRequest& request, const TReadoutReport& report, std::
         try {
             const TFileResult r = MeasureFile(file, report, optics, names);
             progress.Clear();
-            QJsonObject json = MeasurementJson(file, r.Measurement, ad_arcsec, r.AnnotatedPath);
-            json.insert("precise", PreciseJson(r.Measurement));
-            out << (request.Json
-                        ? JsonLine(json)
-                        : MeasurementText(file, r.Measurement) + PreciseTextSuffix(r.Measurement))
-                << '\n'
-                << std::flush;
+            out << ResultText(request, file, r, ad_arcsec) << '\n' << std::flush;
+            if (!r.AnnotateFailure.empty()) {
+                err << ProgramName << ": " << file.toStdString() << ": " << r.AnnotateFailure
+                    << '\n'
+                    << std::flush;
+                status = ExitFailure;
+            }
         } catch (const std::exception& failure) {
             progress.Clear();
             ReportFailure(request, file, failure.what(), out, err);

@@ -51,5 +51,6 @@ TPictureMeasurement MeasurePicture(const QString& path, const TReadoutReport& re
     m.PreciseLimb = opening.Precise.Fit;
     m.Precise = opening.Precise.Result;
     m.PreciseApparent = opening.Precise.Apparent;
+    m.PreciseNoFit = NoFitReason(opening.Precise);
     return m;
 }

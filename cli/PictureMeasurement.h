@@ -31,6 +31,7 @@ struct TPictureMeasurement {
     std::optional<TLimbFit> PreciseLimb;
     std::optional<TPreciseFocalLength> Precise;
     TApparentSize PreciseApparent; // the ephemeris the precise focal length divides by
+    std::string PreciseNoFit;      // why there is no precise result, in a word
 };
 
 // The window's opening of the picture at `path` with "Auto calculation", for the report's

@@ -30,6 +30,9 @@ struct TPreciseOutcome {
     TApparentSize Apparent;          // the ephemeris the focal length divides by
 };
 
+// Why the outcome holds no fit, in a word ("no disk", ..., "failed"); empty with a fit.
+std::string NoFitReason(const TPreciseOutcome& outcome);
+
 // The fit for a limb model given outright (a rendered picture's known truth, say).
 TPreciseOutcome FitPreciseModel(const cv::Mat& decoded, const TLimbModel& model);
 
