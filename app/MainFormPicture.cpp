@@ -9,6 +9,7 @@
 #include "workflow/PictureOpening.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -37,6 +38,9 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         return true;
     };
     TOpening opening = OpenPicture(PictureFile(AFileName), request);
+    if (opening.StoppedAt() != TOpeningStep::Decode) {
+        FPicturePath = QFile::decodeName(QByteArray::fromStdString(AFileName));
+    }
     KeepOpening(opening);
 }
 
@@ -44,6 +48,7 @@ void TMainForm::KeepOpening(TOpening& opening) {
     if (opening.StoppedAt() == TOpeningStep::Decode) {
         return; // no picture was made, so nothing changes
     }
+    FAutomaticPlacement.reset();
     if (!opening.Completed(TOpeningStep::WorkingImage)) {
         throw OrvalisError(opening.Failure->Message);
     }
@@ -58,12 +63,16 @@ void TMainForm::KeepOpening(TOpening& opening) {
         throw OrvalisError(opening.Failure->Message);
     }
     if (CheckBox1->isChecked()) {
+        FAutomaticPlacement = opening.Placement;
         ShowCompositeFL(opening.FocalLength);
     }
     ShowPreciseOutcome(opening.Precise);
 }
 
-void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening) {
+void TMainForm::ShowOpenedPicture(const QString& path, TOpening& opening) {
+    if (opening.StoppedAt() != TOpeningStep::Decode) {
+        FPicturePath = path;
+    }
     try {
         KeepOpening(opening);
         Label22->hide();
@@ -139,6 +148,7 @@ void TMainForm::MagnifyImageMouseEnter(QObject*) {
 
 // Every press starts a new measurement at the pressed pixel, whichever the button.
 void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    FBeforeDrag = TManualState{Point1, Point2, Label17->text(), Image1->Picture()};
     Image1->Restore(PlanetImage);
     PointDrag = true;
     Point1 = {X, Y};
@@ -159,8 +169,14 @@ void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
     Image1->ReleaseCapture();
 }
 
-void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                              int Y) {
     if (!PointDrag) {
+        return;
+    }
+    if (Button == Qt::RightButton && TPoint{X, Y} == Point1) {
+        CancelDrag(); // a right click asks for the menu, not for a measurement of no length
+        OpenPictureMenu(QCursor::pos());
         return;
     }
     MagnifyPanel->hide();

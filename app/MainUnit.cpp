@@ -88,6 +88,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     CreateControls();
     ConnectHandlers();
     ConnectOpeningInputs();
+    CreateResultActions();
     RunHandler([this] { FormCreate(this); });
 }
 

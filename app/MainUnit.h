@@ -4,6 +4,7 @@
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/PixelPoint.h"
+#include "measure/ResultLine.h"
 #include "workflow/PictureOpening.h"
 
 #include <QFuture>
@@ -22,7 +23,9 @@
 
 #include <string>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -197,6 +200,23 @@ public:
     void ShowPreciseOutcome(const TPreciseOutcome& outcome);
     void UpdatePreciseLabel();
 
+    // The result a photographer keeps (app/MainFormResult.cpp): the result line of the shown
+    // measurement (measure/ResultLine.h), "Copy result" putting it on the clipboard, the shown
+    // picture with its caption saved, and the measurement by hand undone: Escape during a drag
+    // gives back the points and "FL = ..." line from before it, "Back to automatic" those of
+    // the opening. The picture's menu opens on a right click without movement (which then
+    // measures nothing) or from the keyboard.
+    TResultInputs ResultInputs() const;
+    void CopyResult();
+    // Throws OrvalisError when the picture cannot be written; never writes over the opened one.
+    void SaveAnnotatedPictureAs(const QString& path);
+    void CancelDrag();
+    void BackToAutomatic();
+    QMenu* PictureMenu = nullptr;
+    QAction* CopyResultAction = nullptr;
+    QAction* SaveAnnotatedAction = nullptr;
+    QAction* BackToAutomaticAction = nullptr;
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -237,6 +257,9 @@ private:
     void CreatePictureControls();
     void CreateOpticsControls();
     void CreatePreciseControls();
+    void CreateResultActions();
+    void ShowMeasurementAgain();
+    void OpenPictureMenu(const QPoint& global_position);
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ConnectImageHandlers();
@@ -264,6 +287,16 @@ private:
     int FPreciseTarget = -1;
     std::string FPreciseNoFit; // why the last opening gave no fit, in a word
     std::unique_ptr<TPrecisePanel> FPrecisePanel;
+
+    // What the result line names and what undo gives back.
+    QString FPicturePath; // of the picture shown
+    struct TManualState {
+        TPoint Point1, Point2;
+        QString FocalLengthText;
+        QImage Shown;
+    };
+    std::optional<TManualState> FBeforeDrag;
+    std::optional<TPlacement> FAutomaticPlacement; // of the opening, with "Auto calculation"
 
     TMainFormEnvironment FEnvironment;
     int FHandlerDepth = 0;
