@@ -64,4 +64,5 @@ void TMainForm::UpdatePreciseLabel() {
         result = PreciseResultOf(*FPreciseLimb, *request, Optics());
     }
     FPrecisePanel->Show(result, FPreciseLimb ? std::string() : FPreciseNoFit);
+    UpdateResultNotes();
 }

@@ -89,6 +89,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     ConnectHandlers();
     ConnectOpeningInputs();
     CreateResultActions();
+    CreateNotesControls();
     RunHandler([this] { FormCreate(this); });
 }
 
@@ -240,6 +241,7 @@ void TMainForm::CalcAngularDiameter() {
     }
     Edit2->setText(QString::fromStdString(pass->Readout->Physical));
     ADArcSec = pass->Readout->ADArcSec;
+    FAltitude_deg = double(pass->Readout->AltitudeDeg);
     Edit4->setText(QString::fromStdString(pass->Readout->System));
     UpdatePreciseLabel(); // never throws, so it runs even when the focal length fails
     CalcCompositeFL();
@@ -258,6 +260,7 @@ void TMainForm::ShowCompositeFL(const std::optional<TCompositeFL>& focal_length)
         Label17->setText(QString::fromStdString(CompositeFLText(*focal_length)));
         Label17->resize(std::max(Label17->width(), Label17->sizeHint().width()), Label17->height());
     }
+    UpdateResultNotes();
 }
 
 void TMainForm::PlaceMeasuringPoints() {
@@ -317,6 +320,10 @@ void TMainForm::SaveToIni() {
     ini.WriteInteger(Section, TargetIndex.Name, ComboBox1->ItemIndex());
     ini.WriteString(Section, Longitude.Name, Edit5->text());
     ini.WriteString(Section, Latitude.Name, Edit7->text());
+    if (NativeFocalLength_mm || !ini.ReadString(Section, NativeFocalLength.Name, {}).isEmpty()) {
+        ini.WriteString(Section, NativeFocalLength.Name,
+                        NativeFocalLength_mm ? QString::number(*NativeFocalLength_mm) : QString());
+    }
     ini.UpdateFile();
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -213,6 +214,18 @@ public:
     void CancelDrag();
     void BackToAutomatic();
     QMenu* PictureMenu = nullptr;
+
+    // Optics and plausibility (app/MainFormNotes.cpp), below the precise panel in the room
+    // right of the link: the effective factor against the telescope's native focal length
+    // (entered once, kept in the settings) and the sampling against Nyquist, then how many
+    // notes there are; the tooltip says everything in full. Never modal, never throws.
+    QLabel* FactorLabel = nullptr;
+    QLabel* NotesLabel = nullptr;
+    QAction* NativeFocalLengthAction = nullptr;
+    std::optional<double> NativeFocalLength_mm;
+    void SetNativeFocalLength(std::optional<double> focalLength_mm);
+    std::vector<std::string> CurrentNotes() const;
+    void UpdateResultNotes();
     QAction* CopyResultAction = nullptr;
     QAction* SaveAnnotatedAction = nullptr;
     QAction* BackToAutomaticAction = nullptr;
@@ -258,6 +271,7 @@ private:
     void CreateOpticsControls();
     void CreatePreciseControls();
     void CreateResultActions();
+    void CreateNotesControls();
     void ShowMeasurementAgain();
     void OpenPictureMenu(const QPoint& global_position);
     void SetKeyboardOrder();
@@ -289,7 +303,8 @@ private:
     std::unique_ptr<TPrecisePanel> FPrecisePanel;
 
     // What the result line names and what undo gives back.
-    QString FPicturePath; // of the picture shown
+    QString FPicturePath;                // of the picture shown
+    std::optional<double> FAltitude_deg; // of the target, from the last readout
     struct TManualState {
         TPoint Point1, Point2;
         QString FocalLengthText;

@@ -67,3 +67,16 @@ std::string NoFitReason(const TPreciseOutcome& outcome) {
     }
     return outcome.Failure.empty() ? std::string() : std::string("failed");
 }
+
+std::optional<double> ExpectedAxisRatio(const TPreciseRequest& request) {
+    const int target = request.TargetIndex;
+    if (target != SunTarget && target != JupiterTarget && target != SaturnGlobeTarget) {
+        return std::nullopt;
+    }
+    try {
+        const TPreciseEphemeris e = PreciseEphemeris(target, request.Instant, request.Observer);
+        return LimbModelFor(target, e.PhaseAngle_deg, e.RingTilt_deg).AxisRatio;
+    } catch (const OrvalisError&) {
+        return std::nullopt;
+    }
+}

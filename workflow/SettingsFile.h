@@ -27,6 +27,9 @@ inline constexpr TIntegerKey AutoCalc{"AutoCalc", 0};                 // 0 or 1
 inline constexpr TIntegerKey TargetIndex{"TagetIndex", JupiterTarget};
 inline constexpr TTextKey Longitude{"Longitude", "127.031863"}; // degrees, east +
 inline constexpr TTextKey Latitude{"Latitude", "37.515230"};    // degrees, north +
+// The window's own additions, written only once the user sets them.
+inline constexpr TTextKey NativeFocalLength{"NativeFocalLength", ""}; // millimetres; "" unknown
+inline constexpr TIntegerKey NightMode{"NightMode", 0};               // 0 or 1
 } // namespace Settings
 
 // An INI file of "[section]" and "key=value" lines, read whole when constructed and replaced
