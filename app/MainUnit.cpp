@@ -90,6 +90,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     ConnectOpeningInputs();
     CreateResultActions();
     CreateNotesControls();
+    CreateNightAndAbout();
     RunHandler([this] { FormCreate(this); });
 }
 
@@ -320,6 +321,9 @@ void TMainForm::SaveToIni() {
     ini.WriteInteger(Section, TargetIndex.Name, ComboBox1->ItemIndex());
     ini.WriteString(Section, Longitude.Name, Edit5->text());
     ini.WriteString(Section, Latitude.Name, Edit7->text());
+    if (NightModeAction->isChecked() || ini.ReadBool(Section, NightMode.Name, false)) {
+        ini.WriteBool(Section, NightMode.Name, NightModeAction->isChecked());
+    }
     if (NativeFocalLength_mm || !ini.ReadString(Section, NativeFocalLength.Name, {}).isEmpty()) {
         ini.WriteString(Section, NativeFocalLength.Name,
                         NativeFocalLength_mm ? QString::number(*NativeFocalLength_mm) : QString());

@@ -9,6 +9,7 @@
 
 #include <QFuture>
 #include <QImage>
+#include <QPalette>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QUrl>
@@ -27,6 +28,7 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QMessageBox;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -73,6 +75,11 @@ struct TMainFormEnvironment {
     // Runs the open-picture dialog; the chosen file's path, empty when cancelled.
     std::function<QString(QFileDialog& dialog)> ChoosePicture;
 };
+
+// The night mode's palette: dark red on black.
+QPalette NightPalette();
+// The "About Orvalis" text: the version, what the program computes, where its README lives.
+QString AboutText();
 
 // The real program's: the system clock, a message box, the desktop, SettingsFilePath and
 // the dialog run modally.
@@ -226,6 +233,14 @@ public:
     void SetNativeFocalLength(std::optional<double> focalLength_mm);
     std::vector<std::string> CurrentNotes() const;
     void UpdateResultNotes();
+
+    // Night mode (app/MainFormNight.cpp): NightPalette for the whole window, the overlays
+    // drawn into the picture keep their colours; kept in the settings. "About Orvalis" opens
+    // a box that does not block (F1).
+    QAction* NightModeAction = nullptr;
+    QAction* AboutAction = nullptr;
+    void SetNightMode(bool on);
+    QMessageBox* ShowAbout();
     QAction* CopyResultAction = nullptr;
     QAction* SaveAnnotatedAction = nullptr;
     QAction* BackToAutomaticAction = nullptr;
@@ -272,6 +287,7 @@ private:
     void CreatePreciseControls();
     void CreateResultActions();
     void CreateNotesControls();
+    void CreateNightAndAbout();
     void ShowMeasurementAgain();
     void OpenPictureMenu(const QPoint& global_position);
     void SetKeyboardOrder();
@@ -305,6 +321,7 @@ private:
     // What the result line names and what undo gives back.
     QString FPicturePath;                // of the picture shown
     std::optional<double> FAltitude_deg; // of the target, from the last readout
+    std::optional<QPalette> FDayPalette; // the palette before night mode
     struct TManualState {
         TPoint Point1, Point2;
         QString FocalLengthText;
