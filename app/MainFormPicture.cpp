@@ -6,9 +6,11 @@
 #include "measure/Canvas.h"
 #include "measure/Magnifier.h"
 #include "measure/Overlays.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PictureOpening.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -46,6 +48,9 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         return true;
     };
     TOpening opening = OpenDecoded(std::move(decoded.Picture), request);
+    if (opening.StoppedAt() != TOpeningStep::Decode) {
+        FPicturePath = FileNameFromBytes(AFileName);
+    }
     KeepOpening(opening);
 }
 
@@ -53,6 +58,7 @@ void TMainForm::KeepOpening(TOpening& opening) {
     if (opening.StoppedAt() == TOpeningStep::Decode) {
         return; // no picture was made, so nothing changes
     }
+    FAutomaticPlacement.reset();
     if (!opening.Completed(TOpeningStep::WorkingImage)) {
         throw OrvalisError(opening.Failure->Message);
     }
@@ -67,12 +73,16 @@ void TMainForm::KeepOpening(TOpening& opening) {
         throw OrvalisError(opening.Failure->Message);
     }
     if (CheckBox1->isChecked()) {
+        FAutomaticPlacement = opening.Placement;
         ShowCompositeFL(opening.FocalLength);
     }
     ShowPreciseOutcome(opening.Precise);
 }
 
-void TMainForm::ShowOpenedPicture(const QString&, TOpening& opening, QImage shown) {
+void TMainForm::ShowOpenedPicture(const QString& path, TOpening& opening, QImage shown) {
+    if (opening.StoppedAt() != TOpeningStep::Decode) {
+        FPicturePath = path;
+    }
     try {
         KeepOpening(opening);
         Label22->hide();
@@ -148,6 +158,7 @@ void TMainForm::MagnifyImageMouseEnter(QObject*) {
 
 // Every press starts a new measurement at the pressed pixel, whichever the button.
 void TMainForm::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    FBeforeDrag = TManualState{Point1, Point2, Label17->text(), Image1->Picture()};
     Image1->Restore(PlanetImage);
     PointDrag = true;
     Point1 = {X, Y};
@@ -168,8 +179,14 @@ void TMainForm::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
     Image1->ReleaseCapture();
 }
 
-void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TMainForm::Image1MouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                              int Y) {
     if (!PointDrag) {
+        return;
+    }
+    if (Button == Qt::RightButton && TPoint{X, Y} == Point1) {
+        CancelDrag(); // a right click asks for the menu, not for a measurement of no length
+        OpenPictureMenu(QCursor::pos());
         return;
     }
     MagnifyPanel->hide();

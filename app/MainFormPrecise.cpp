@@ -3,8 +3,8 @@
 #include "app/MainUnit.h"
 #include "app/PrecisePanel.h"
 #include "app/TargetComboBox.h"
-#include "workflow/PreciseMeasurement.h"
 #include "measure/PrecisePanelText.h"
+#include "workflow/PreciseMeasurement.h"
 #include "workflow/PreciseStage.h"
 
 #include <QCheckBox>
@@ -44,9 +44,7 @@ std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
 }
 
 void TMainForm::ShowPreciseOutcome(const TPreciseOutcome& outcome) {
-    FPreciseNoFit = outcome.NoFit              ? NoFitWord(*outcome.NoFit)
-                    : outcome.Failure.empty() ? std::string()
-                                              : std::string("failed");
+    FPreciseNoFit = NoFitReason(outcome);
     ShowPreciseMeasurement(outcome.Fit);
 }
 
@@ -66,4 +64,5 @@ void TMainForm::UpdatePreciseLabel() {
         result = PreciseResultOf(*FPreciseLimb, *request, Optics());
     }
     FPrecisePanel->Show(result, FPreciseLimb ? std::string() : FPreciseNoFit);
+    UpdateResultNotes();
 }

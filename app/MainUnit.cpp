@@ -88,6 +88,9 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     CreateControls();
     ConnectHandlers();
     ConnectOpeningInputs();
+    CreateResultActions();
+    CreateNotesControls();
+    CreateNightAndAbout();
     RunHandler([this] { FormCreate(this); });
 }
 
@@ -239,6 +242,7 @@ void TMainForm::CalcAngularDiameter() {
     }
     Edit2->setText(QString::fromStdString(pass->Readout->Physical));
     ADArcSec = pass->Readout->ADArcSec;
+    FAltitude_deg = double(pass->Readout->AltitudeDeg);
     Edit4->setText(QString::fromStdString(pass->Readout->System));
     UpdatePreciseLabel(); // never throws, so it runs even when the focal length fails
     CalcCompositeFL();
@@ -257,6 +261,7 @@ void TMainForm::ShowCompositeFL(const std::optional<TCompositeFL>& focal_length)
         Label17->setText(QString::fromStdString(CompositeFLText(*focal_length)));
         Label17->resize(std::max(Label17->width(), Label17->sizeHint().width()), Label17->height());
     }
+    UpdateResultNotes();
 }
 
 void TMainForm::PlaceMeasuringPoints() {
@@ -318,6 +323,13 @@ void TMainForm::SaveToIni() {
     ini.WriteString(Section, Longitude.Name, Edit5->text());
     ini.WriteString(Section, Latitude.Name, Edit7->text());
     WritePictureHistory(ini, FPictureHistory);
+    if (NightModeAction->isChecked() || ini.ReadBool(Section, NightMode.Name, false)) {
+        ini.WriteBool(Section, NightMode.Name, NightModeAction->isChecked());
+    }
+    if (NativeFocalLength_mm || !ini.ReadString(Section, NativeFocalLength.Name, {}).isEmpty()) {
+        ini.WriteString(Section, NativeFocalLength.Name,
+                        NativeFocalLength_mm ? QString::number(*NativeFocalLength_mm) : QString());
+    }
     ini.UpdateFile();
 }
 

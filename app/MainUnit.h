@@ -5,11 +5,13 @@
 #include "imaging/CvBox2D.h"
 #include "imaging/LimbModel.h"
 #include "measure/PixelPoint.h"
+#include "measure/ResultLine.h"
 #include "workflow/PictureOpening.h"
 #include "workflow/RecentPictures.h"
 
 #include <QFuture>
 #include <QImage>
+#include <QPalette>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QUrl>
@@ -23,8 +25,12 @@
 #include <optional>
 
 #include <string>
+#include <vector>
 
+class QAction;
 class QCheckBox;
+class QMenu;
+class QMessageBox;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -75,6 +81,11 @@ struct TMainFormEnvironment {
     // Runs the open-picture dialog; the chosen file's path, empty when cancelled.
     std::function<QString(QFileDialog& dialog)> ChoosePicture;
 };
+
+// The night mode's palette: dark red on black.
+QPalette NightPalette();
+// The "About Orvalis" text: the version, what the program computes, where its README lives.
+QString AboutText();
 
 // The real program's: the system clock, a message box, the desktop, SettingsFilePath and
 // the dialog run modally.
@@ -218,6 +229,42 @@ public:
     // pass; CaptureNoteLabel, under the focal length, names the time's source.
     QLabel* CaptureNoteLabel = nullptr;
     void ApplyCaptureFacts(const TCaptureFacts& facts);
+    // The result a photographer keeps (app/MainFormResult.cpp): the result line of the shown
+    // measurement (measure/ResultLine.h), "Copy result" putting it on the clipboard, the shown
+    // picture with its caption saved, and the measurement by hand undone: Escape during a drag
+    // gives back the points and "FL = ..." line from before it, "Back to automatic" those of
+    // the opening. The picture's menu opens on a right click without movement (which then
+    // measures nothing) or from the keyboard.
+    TResultInputs ResultInputs() const;
+    void CopyResult();
+    // Throws OrvalisError when the picture cannot be written; never writes over the opened one.
+    void SaveAnnotatedPictureAs(const QString& path);
+    void CancelDrag();
+    void BackToAutomatic();
+    QMenu* PictureMenu = nullptr;
+
+    // Optics and plausibility (app/MainFormNotes.cpp), below the precise panel in the room
+    // right of the link: the effective factor against the telescope's native focal length
+    // (entered once, kept in the settings) and the sampling against Nyquist, then how many
+    // notes there are; the tooltip says everything in full. Never modal, never throws.
+    QLabel* FactorLabel = nullptr;
+    QLabel* NotesLabel = nullptr;
+    QAction* NativeFocalLengthAction = nullptr;
+    std::optional<double> NativeFocalLength_mm;
+    void SetNativeFocalLength(std::optional<double> focalLength_mm);
+    std::vector<std::string> CurrentNotes() const;
+    void UpdateResultNotes();
+
+    // Night mode (app/MainFormNight.cpp): NightPalette for the whole window, the overlays
+    // drawn into the picture keep their colours; kept in the settings. "About Orvalis" opens
+    // a box that does not block (F1).
+    QAction* NightModeAction = nullptr;
+    QAction* AboutAction = nullptr;
+    void SetNightMode(bool on);
+    QMessageBox* ShowAbout();
+    QAction* CopyResultAction = nullptr;
+    QAction* SaveAnnotatedAction = nullptr;
+    QAction* BackToAutomaticAction = nullptr;
 
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
@@ -261,6 +308,11 @@ private:
     void CreatePreciseControls();
     void CreateCaptureControls();
     void SetDateFields(const TCaptureTime& time);
+    void CreateResultActions();
+    void CreateNotesControls();
+    void CreateNightAndAbout();
+    void ShowMeasurementAgain();
+    void OpenPictureMenu(const QPoint& global_position);
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ConnectImageHandlers();
@@ -296,6 +348,18 @@ private:
     int FPreciseTarget = -1;
     std::string FPreciseNoFit; // why the last opening gave no fit, in a word
     std::unique_ptr<TPrecisePanel> FPrecisePanel;
+
+    // What the result line names and what undo gives back.
+    QString FPicturePath;                // of the picture shown
+    std::optional<double> FAltitude_deg; // of the target, from the last readout
+    std::optional<QPalette> FDayPalette; // the palette before night mode
+    struct TManualState {
+        TPoint Point1, Point2;
+        QString FocalLengthText;
+        QImage Shown;
+    };
+    std::optional<TManualState> FBeforeDrag;
+    std::optional<TPlacement> FAutomaticPlacement; // of the opening, with "Auto calculation"
 
     TMainFormEnvironment FEnvironment;
     int FHandlerDepth = 0;

@@ -2,9 +2,13 @@
 
 #include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
+#include "measure/CaptionBlock.h"
 #include "measure/Overlays.h"
+#include "workflow/FileNameBytes.h"
+#include "workflow/PictureWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -19,11 +23,11 @@ QString Absolute(const QString& path) {
 
 } // namespace
 
-QImage AnnotatedPicture(const TPictureMeasurement& m) {
+QImage AnnotatedPicture(const TPictureMeasurement& m, const TResultInputs& result) {
     QImage shown = m.PlanetImage.copy();
     TCanvas canvas(shown);
     DrawAllOverlays(canvas, {m.Point1, m.Point2, m.Box, true, TopLeftCorner});
-    return shown;
+    return WithCaption(shown, CaptionLines(result));
 }
 
 TAnnotationNames::TAnnotationNames(const QString& folder, const QStringList& pictures)
@@ -44,8 +48,19 @@ QString TAnnotationNames::Next(const QString& picture) {
     return path;
 }
 
-void WriteAnnotatedPicture(const QImage& picture, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.save(path, AnnotatedFormat)) {
-        throw OrvalisError("cannot write the annotated picture " + path.toStdString());
-    }
+QString WriteAnnotatedPicture(const QImage& picture, const QString& planned) {
+    const QFileInfo name(planned);
+    QDir().mkpath(name.absolutePath()); // a folder that cannot be made fails the write, naming why
+    int tried = 0;
+    const std::string written =
+        SaveNewPicture(picture, FileNameBytes(name.absolutePath()), [&]() -> std::string {
+            if (tried++ == 0) {
+                return FileNameBytes(name.fileName());
+            }
+            return FileNameBytes(QStringLiteral("%1-%2.%3")
+                                     .arg(name.completeBaseName())
+                                     .arg(tried)
+                                     .arg(QLatin1String(AnnotatedFormat)));
+        });
+    return FileNameFromBytes(written);
 }

@@ -73,7 +73,9 @@ struct TItem {
     TMeasureInputs Inputs;
     std::optional<TPictureMeasurement> Measurement;
     double ADArcSec = 0; // the readout's diameter the measurement used
-    QString AnnotatedPath;
+    TResultInputs Result; // the result line's inputs, when measured
+    QString AnnotatedPath;       // planned, then written; empty without --annotate
+    std::string AnnotateFailure; // the measurement stands when only its picture failed
     std::string Failure;
     bool Usage = false; // the failure is a time or target no option gave
     // A video's end: its frames as the header counts them, those missing, the times' source.
@@ -96,6 +98,19 @@ TReadoutReport ReportFor(const TRunContext& run, const TMeasureInputs& inputs) {
     return ReadoutFor(inputs, run.Locale);
 }
 
+// The annotated picture under its planned name or the next free one; a failed write is kept
+// apart from the measurement, which stands.
+void Annotate(TItem& item) {
+    try {
+        item.AnnotatedPath = WriteAnnotatedPicture(
+            AnnotatedPicture(*item.Measurement, item.Result), item.AnnotatedPath);
+    } catch (const OrvalisError& failure) {
+        item.AnnotateFailure = failure.what();
+        item.AnnotatedPath.clear();
+    }
+    item.Measurement->PlanetImage = QImage();
+}
+
 // Measures `picture` into `item` with its facts; failures are kept in the item.
 void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
     try {
@@ -108,9 +123,9 @@ void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
         const bool keep = !item.AnnotatedPath.isEmpty();
         item.Measurement = MeasureDecoded(std::move(picture), report, item.Inputs.Optics(), keep);
         item.Measurement->Capture = item.Facts;
+        item.Result = ResultInputsOf(item.File, *item.Measurement, report, item.Inputs.Optics());
         if (keep) {
-            WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement), item.AnnotatedPath);
-            item.Measurement->PlanetImage = QImage();
+            Annotate(item);
         }
     } catch (const TUsageError& failure) {
         item.Failure = failure.what();
@@ -213,7 +228,7 @@ void Count(TFocalLengthSummary& summary, const TItem& item) {
     const TPictureMeasurement& m = *item.Measurement;
     summary.AddMeasured(m.FocalLength.FocalLengthMm,
                         m.Precise ? std::optional<double>(m.Precise->FocalLength_mm) : std::nullopt,
-                        m.NoPreciseReason);
+                        m.PreciseNoFit);
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.
@@ -276,8 +291,19 @@ private:
         const TPictureMeasurement& m = *item.Measurement;
         QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec, item.AnnotatedPath);
         json.insert("precise", PreciseJson(m));
+        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
         json.insert("capture", InputsJson(item.Inputs, item.Facts));
-        Line(json, MeasurementText(item.File, m) + PreciseTextSuffix(m));
+        if (!item.AnnotateFailure.empty()) {
+            json.insert("annotate_error", QString::fromStdString(item.AnnotateFailure));
+        }
+        Line(json, MeasurementText(item.File, m) + '\n' + ResultLine(item.Result));
+        if (!item.AnnotateFailure.empty()) {
+            const TStandardErrorKept kept;
+            FErr << ProgramName << ": " << PrintableFileName(item.File) << ": "
+                 << item.AnnotateFailure << '\n'
+                 << std::flush;
+            FStatus = FStatus == ExitUsage ? ExitUsage : ExitFailure;
+        }
     }
 
     void WriteFrame(const TItem& item) {
@@ -303,7 +329,8 @@ private:
         json.insert("frame", item.Frame);
         json.insert("time_utc", time);
         json.insert("precise", PreciseJson(m));
-        Line(json, MeasurementText(label, m) + PreciseTextSuffix(m));
+        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
+        Line(json, MeasurementText(label, m) + '\n' + ResultLine(item.Result));
     }
 
     void WriteVideoEnd(const TItem& item) {

@@ -93,3 +93,19 @@ QJsonObject FailureJson(const QString& file, const std::string& message) {
 std::string JsonLine(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
+
+TResultInputs ResultInputsOf(const QString& file, const TPictureMeasurement& m,
+                             const TReadoutReport& report, const TOptics& optics) {
+    TResultInputs in;
+    in.File = PrintableFileName(file);
+    in.TargetIndex = report.TargetIndex;
+    in.UT = report.UT;
+    in.Observer = report.Observer;
+    in.ADArcSec = report.Readout.ADArcSec;
+    in.Specified = m.FocalLength;
+    in.Precise = m.Precise;
+    in.NoPreciseWhy = m.PreciseNoFit;
+    in.PixelSize_um = double(optics.PixelSize_um.Get());
+    in.Aperture_mm = double(optics.Aperture_mm.Get());
+    return in;
+}

@@ -3,6 +3,7 @@
 #include "astro/PreciseEphemeris.h"
 #include "cli/PictureMeasurement.h"
 #include "measure/Readout.h"
+#include "measure/ResultLine.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -41,6 +42,10 @@ QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, d
 
 // The file and the failure's message.
 QJsonObject FailureJson(const QString& file, const std::string& message);
+
+// The result line's and the caption's inputs for one measured picture.
+TResultInputs ResultInputsOf(const QString& file, const TPictureMeasurement& m,
+                             const TReadoutReport& report, const TOptics& optics);
 
 // One JSON object on one line, without its newline.
 std::string JsonLine(const QJsonObject& object);

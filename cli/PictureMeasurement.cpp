@@ -64,10 +64,6 @@ TPictureMeasurement MeasureDecoded(cv::Mat decoded, const TReadoutReport& report
     m.PreciseLimb = opening.Precise.Fit;
     m.Precise = opening.Precise.Result;
     m.PreciseApparent = opening.Precise.Apparent;
-    if (!m.Precise) {
-        m.NoPreciseReason = opening.Precise.NoFit             ? NoFitWord(*opening.Precise.NoFit)
-                            : opening.Precise.Failure.empty() ? std::string("no precise result")
-                                                              : opening.Precise.Failure;
-    }
+    m.PreciseNoFit = NoFitReason(opening.Precise);
     return m;
 }

@@ -33,7 +33,7 @@ struct TPictureMeasurement {
     std::optional<TLimbFit> PreciseLimb;
     std::optional<TPreciseFocalLength> Precise;
     TApparentSize PreciseApparent; // the ephemeris the precise focal length divides by
-    std::string NoPreciseReason;   // without a precise result, why
+    std::string PreciseNoFit;      // why there is no precise result, in a word
     // What the file says of its capture; a video's frames averaged and missing.
     TCaptureFacts Capture;
     int VideoFrames = 0;

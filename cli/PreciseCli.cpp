@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char Separator[] = "  ";
-
 QJsonObject LimbJson(const TLimbFit& fit) {
     return {{"diameter_px", fit.Diameter_px},
             {"diameter_error_px", fit.DiameterError_px},
@@ -35,10 +33,6 @@ QJsonObject ApparentSizeJson(const TApparentSize& size) {
 }
 
 } // namespace
-
-std::string PreciseTextSuffix(const TPictureMeasurement& m) {
-    return m.Precise ? Separator + PreciseFocalLengthText(*m.Precise) : std::string();
-}
 
 QJsonValue PreciseJson(const TPictureMeasurement& m) {
     if (!m.Precise || !m.PreciseLimb) {

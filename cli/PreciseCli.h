@@ -10,9 +10,6 @@
 // The precise measurement in orvalis-cli's output, beside the window's own: the opening's
 // limb fit and focal length, as the window's precise label shows them.
 
-// "  precise FL = 7712 ± 6 mm (F/38.0), 0.1003\"/px" for the text line; empty without one.
-std::string PreciseTextSuffix(const TPictureMeasurement& m);
-
 // The precise result for --json: focal length, its standard error, focal ratio, image scale,
 // the fitted limb (diameter and its error, centre, angle, axis ratio, points, residual, blur)
 // and the precise ephemeris; null without one.

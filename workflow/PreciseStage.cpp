@@ -2,6 +2,7 @@
 
 #include "astro/OrvalisError.h"
 #include "imaging/LimbFit.h"
+#include "measure/PrecisePanelText.h"
 #include "workflow/PreciseMeasurement.h"
 
 #include <opencv2/core.hpp>
@@ -35,8 +36,9 @@ TPreciseOutcome FitPrecise(const cv::Mat& decoded, const TPreciseRequest& reques
         outcome.Failure = failure.what();
         return outcome;
     }
-    TPreciseOutcome outcome = FitPreciseModel(
-        decoded, LimbModelFor(request.TargetIndex, ephemeris.PhaseAngle_deg, ephemeris.RingTilt_deg));
+    TPreciseOutcome outcome =
+        FitPreciseModel(decoded, LimbModelFor(request.TargetIndex, ephemeris.PhaseAngle_deg,
+                                              ephemeris.RingTilt_deg));
     outcome.Apparent = ephemeris.Apparent;
     return outcome;
 }
@@ -47,10 +49,34 @@ PreciseResultOf(const TLimbFit& fit, const TPreciseRequest& request, const TOpti
         return std::nullopt;
     }
     try {
-        return PreciseResult(fit, request.TargetIndex,
-                             PreciseEphemeris(request.TargetIndex, request.Instant, request.Observer),
-                             double(*optics.PixelSize_um.Value), double(*optics.Aperture_mm.Value));
+        return PreciseResult(
+            fit, request.TargetIndex,
+            PreciseEphemeris(request.TargetIndex, request.Instant, request.Observer),
+            double(*optics.PixelSize_um.Value), double(*optics.Aperture_mm.Value));
     } catch (const OrvalisError&) {
         return std::nullopt; // no precise result rather than a guess
+    }
+}
+
+std::string NoFitReason(const TPreciseOutcome& outcome) {
+    if (outcome.Fit) {
+        return {};
+    }
+    if (outcome.NoFit) {
+        return NoFitWord(*outcome.NoFit);
+    }
+    return outcome.Failure.empty() ? std::string() : std::string("failed");
+}
+
+std::optional<double> ExpectedAxisRatio(const TPreciseRequest& request) {
+    const int target = request.TargetIndex;
+    if (target != SunTarget && target != JupiterTarget && target != SaturnGlobeTarget) {
+        return std::nullopt;
+    }
+    try {
+        const TPreciseEphemeris e = PreciseEphemeris(target, request.Instant, request.Observer);
+        return LimbModelFor(target, e.PhaseAngle_deg, e.RingTilt_deg).AxisRatio;
+    } catch (const OrvalisError&) {
+        return std::nullopt;
     }
 }

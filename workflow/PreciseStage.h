@@ -30,6 +30,14 @@ struct TPreciseOutcome {
     TApparentSize Apparent;          // the ephemeris the focal length divides by
 };
 
+// Why the outcome holds no fit, in a word ("no disk", ..., "failed"); empty with a fit.
+std::string NoFitReason(const TPreciseOutcome& outcome);
+
+// The axis ratio (minor over major) of the target's outline at the request's instant, where
+// one outline fits every picture: the Sun, Jupiter and Saturn's globe; none for a phase, the
+// rings or an ephemeris that fails.
+std::optional<double> ExpectedAxisRatio(const TPreciseRequest& request);
+
 // The fit for a limb model given outright (a rendered picture's known truth, say).
 TPreciseOutcome FitPreciseModel(const cv::Mat& decoded, const TLimbModel& model);
 

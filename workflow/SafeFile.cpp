@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <utility>
 
 namespace {
@@ -145,4 +147,107 @@ bool ReplaceFileSafely(const std::string& path, const std::string& bytes) {
     }
     SyncFolder(FolderOf(target)); // the rename is done; an unsynced folder loses nothing here
     return true;
+}
+
+namespace {
+
+constexpr int TemporaryNameTries = 100; // names drawn before a folder counts as unusable
+
+// Opens a fresh temporary file in the folder; its name in `name`.
+int CreateTemporary(int folder, const std::string& base, std::string& name) {
+    std::random_device random;
+    for (int i = 0; i < TemporaryNameTries; ++i) {
+        name = "." + base + "." + std::to_string(random()) + ".part";
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// 0 when the name may be written, else the errno that refuses it; NameTaken by `taken`.
+int CheckExisting(int folder, const TFolderWrite& where, bool& taken) {
+    taken = false;
+    struct stat entry {};
+    if (::fstatat(folder, where.Name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (!where.Replace) {
+        taken = true;
+        return 0;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        return S_ISLNK(entry.st_mode) ? ELOOP : EISDIR;
+    }
+    for (const std::string& kept : where.Keep) {
+        struct stat input {};
+        if (::stat(kept.c_str(), &input) == 0 && SameFile(input, entry)) {
+            return EPERM;
+        }
+    }
+    return 0;
+}
+
+// Puts the temporary file under its name: over a regular file, or only where there is none.
+int PutInPlace(int folder, const std::string& temporary, const TFolderWrite& where) {
+    if (where.Replace) {
+        return ::renameat(folder, temporary.c_str(), folder, where.Name.c_str()) == 0 ? 0 : errno;
+    }
+    if (::renameat2(folder, temporary.c_str(), folder, where.Name.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the exclusive rename: a hard link fails on any existing name too.
+    if (::linkat(folder, temporary.c_str(), folder, where.Name.c_str(), 0) != 0) {
+        return errno;
+    }
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return 0;
+}
+
+} // namespace
+
+TFolderWriteResult WriteIntoFolder(const TFolderWrite& where, const std::string& bytes,
+                                   int& error) {
+    error = 0;
+    TDescriptor folder(::open(where.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || where.Name.empty() || where.Name.find('/') != std::string::npos) {
+        error = folder.Get() < 0 ? errno : EINVAL;
+        return TFolderWriteResult::Failed;
+    }
+    bool taken = false;
+    if ((error = CheckExisting(folder.Get(), where, taken)) != 0 || taken) {
+        return taken ? TFolderWriteResult::NameTaken : TFolderWriteResult::Failed;
+    }
+    std::string temporary;
+    TDescriptor fd(CreateTemporary(folder.Get(), where.Name, temporary));
+    if (fd.Get() < 0) {
+        error = errno;
+        return TFolderWriteResult::Failed;
+    }
+    errno = 0;
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+        error = errno != 0 ? errno : EIO;
+    } else {
+        error = PutInPlace(folder.Get(), temporary, where);
+    }
+    ::unlinkat(folder.Get(), temporary.c_str(), 0); // gone already when it was renamed
+    if (error == EEXIST) {
+        error = 0;
+        return TFolderWriteResult::NameTaken;
+    }
+    if (error != 0) {
+        return TFolderWriteResult::Failed;
+    }
+    ::fsync(folder.Get()); // the file is whole; an unsynced folder entry loses nothing here
+    return TFolderWriteResult::Written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Reading and replacing a small file so that no failure leaves it cut short or gone.
 
@@ -19,3 +20,21 @@ TFileRead ReadRegularFile(const std::string& path, std::string& bytes);
 // through to its target, whose mode is kept. Returns false when anything fails; the old file
 // is then unchanged.
 bool ReplaceFileSafely(const std::string& path, const std::string& bytes);
+
+// Writing a file into a folder without following a symlink planted there: the bytes go to a
+// new temporary file in the folder (created exclusively, never through a link), synced, then
+// put under their name in one step, so no reader ever sees a part of them.
+struct TFolderWrite {
+    std::string Folder; // as the user named it (a symlink on its way is the user's own)
+    std::string Name;   // one path component
+    // A regular file of that name is replaced; without it, any existing entry is left alone.
+    // A symlink, a folder or a device is never replaced.
+    bool Replace = false;
+    std::vector<std::string> Keep; // files never written over (the pictures read), by identity
+};
+
+enum class TFolderWriteResult { Written, NameTaken, Failed };
+
+// Writes `bytes` as `where` says. Failed leaves nothing behind and sets `error` (an errno);
+// NameTaken writes nothing.
+TFolderWriteResult WriteIntoFolder(const TFolderWrite& where, const std::string& bytes, int& error);

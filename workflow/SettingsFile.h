@@ -33,6 +33,10 @@ inline constexpr char PicturesSection[] = "Pictures";
 inline constexpr TTextKey PictureFolder{"Folder", ""}; // where the open dialog starts
 inline constexpr char RecentPictureKey[] = "Recent";   // "Recent1", newest, to "Recent8"
 inline constexpr int RecentPictureCount = 8;
+
+// The window's own additions, written only once the user sets them.
+inline constexpr TTextKey NativeFocalLength{"NativeFocalLength", ""}; // millimetres; "" unknown
+inline constexpr TIntegerKey NightMode{"NightMode", 0};               // 0 or 1
 } // namespace Settings
 
 // An INI file of "[section]" and "key=value" lines, read whole when constructed and replaced

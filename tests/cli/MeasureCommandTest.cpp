@@ -122,7 +122,19 @@ TEST_F(MeasureCommand, TextLineInTheUsersLocale) {
             .arg(QString::number(box["width"].toDouble(), 'f', 0))
             .arg(QString::number(box["height"].toDouble(), 'f', 0))
             .arg(QString::number(box["angle_deg"].toDouble(), 'f', 1).replace('.', ','));
-    EXPECT_EQ(text.Out.toStdString(), expected.toStdString() + "\n");
+    // Then the result line, its numbers in the same locale.
+    const QString result =
+        QStringLiteral("%1; Jupiter; 2015-03-01 00:00 UT; FL = %2mm (F/%3); precise FL")
+            .arg(file)
+            .arg(o["focal_length_mm"].toInt())
+            .arg(QString::number(o["focal_ratio"].toDouble(), 'f', 1).replace('.', ','));
+    ASSERT_EQ(text.OutLines().size(), 2) << text.Out.toStdString();
+    EXPECT_EQ(text.OutLines()[0].toStdString(), expected.toStdString());
+    EXPECT_TRUE(text.OutLines()[1].startsWith(result)) << text.Out.toStdString();
+    EXPECT_TRUE(text.OutLines()[1].endsWith(QStringLiteral("pixel 3,75 \u00b5m, aperture 203 mm, "
+                                                           "44,6\", lon 127,031863\u00b0, lat "
+                                                           "37,51523\u00b0")))
+        << text.Out.toStdString();
 }
 
 // Every failing picture is named on standard error and in its JSON line; the others go on and
@@ -171,7 +183,7 @@ TEST_F(MeasureCommand, FailingPicturesAreReportedAndTheOthersMeasured) {
                   "orvalis-cli: " + c.File + ": " + lines[i]["error"].toString());
     }
     EXPECT_EQ(error_index, errors.size());
-    EXPECT_EQ(text.OutLines().size(), 1);
+    EXPECT_EQ(text.OutLines().size(), 2); // the window's line and the result line
 }
 
 // Hostile pictures between two good ones: each is named with a clear message on standard
@@ -232,6 +244,7 @@ TEST(AnnotationNames, NeverOverAPictureOrAnEarlierResult) {
     EXPECT_EQ(names.Next("/out/y-annotated.png"), "/out/y-annotated-annotated.png");
 }
 
+// The measurement stands; the picture that could not be written is named and fails the run.
 TEST_F(MeasureCommand, AnnotatedPictureThatCannotBeWrittenFailsItsFile) {
     const QString picture = Write("disk.png", DiskPicture(CV_8UC3, 200));
     const QString not_a_folder = WriteBytes("taken", "a file where the folder would be");
@@ -240,9 +253,11 @@ TEST_F(MeasureCommand, AnnotatedPictureThatCannotBeWrittenFailsItsFile) {
                                                                 << "--annotate" << not_a_folder);
     EXPECT_EQ(run.Status, ExitFailure);
     ASSERT_EQ(run.JsonLines().size(), 1u);
-    const QString message =
-        "cannot write the annotated picture " + not_a_folder + "/disk-annotated.png";
-    EXPECT_EQ(run.JsonLines()[0]["error"].toString(), message);
+    EXPECT_GT(run.JsonLines()[0]["focal_length_mm"].toInt(), 0);
+    EXPECT_FALSE(run.JsonLines()[0].contains("annotated"));
+    const QString message = "cannot write the annotated picture " + not_a_folder +
+                            "/disk-annotated.png: Not a directory";
+    EXPECT_EQ(run.JsonLines()[0]["annotate_error"].toString(), message);
     EXPECT_TRUE(run.Err.contains("orvalis-cli: " + picture + ": " + message))
         << run.Err.toStdString();
 }
@@ -293,8 +308,7 @@ TEST(CommandLineErrors, GiveTheUsageAndStatus2) {
          "--lon: '-180.001' is not within -180 to 180"},
         {{"readout", "--target", "sun", "--time", "now", "--lat", "91"},
          "--lat: '91' is not within -90 to 90"},
-        {{"readout", "--target", "sun", "--time", "now", "--lat", "1e4000"},
-         "--lat: '1e4000' "},
+        {{"readout", "--target", "sun", "--time", "now", "--lat", "1e4000"}, "--lat: '1e4000' "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());

@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include "cli/CliRun.h"
+#include "measure/PrecisePanelText.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <QFile>
@@ -79,10 +80,17 @@ TEST_F(PreciseCli, JsonAndTextCarryThePreciseResult) {
 
     const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
     ASSERT_EQ(text.Status, ExitSuccess) << text.Err.toStdString();
-    const QString expected = QStringLiteral("  precise FL = %1 \u00b1 %2 mm")
-                                 .arg(std::lround(precise["focal_length_mm"].toDouble()))
-                                 .arg(std::lround(precise["focal_length_error_mm"].toDouble()));
-    EXPECT_TRUE(text.Out.contains(expected)) << text.Out.toStdString();
+    // The result line follows the window's line, the error to two significant digits.
+    const TRoundedValue shown = RoundToError(precise["focal_length_mm"].toDouble(),
+                                             precise["focal_length_error_mm"].toDouble());
+    const QString expected =
+        QStringLiteral("; precise FL = %1 \u00b1 %2 mm (")
+            .arg(QString::fromStdString(shown.Value), QString::fromStdString(shown.Error));
+    ASSERT_EQ(text.OutLines().size(), 2) << text.Out.toStdString();
+    EXPECT_TRUE(text.OutLines()[1].startsWith(file + "; Jupiter; 2015-03-01 00:00 UT; FL = "))
+        << text.Out.toStdString();
+    EXPECT_TRUE(text.OutLines()[1].contains(expected)) << text.Out.toStdString();
+    EXPECT_EQ(json.JsonLines()[0]["result_line"].toString(), text.OutLines()[1]);
 }
 
 // readout --json carries the precise ephemeris beside the readout's: Jupiter's diameter from
@@ -113,7 +121,7 @@ TEST_F(PreciseCli, NoPreciseResultWhereNoLimbFits) {
     ASSERT_EQ(json.Status, ExitSuccess) << json.Err.toStdString();
     EXPECT_TRUE(json.JsonLines()[0]["precise"].isNull());
     const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
-    EXPECT_FALSE(text.Out.contains("precise")) << text.Out.toStdString();
+    EXPECT_TRUE(text.Out.contains("; precise FL: none (")) << text.Out.toStdString();
 }
 
 TEST_F(PreciseCli, AnnotatedPictureShowsTheFittedLimb) {

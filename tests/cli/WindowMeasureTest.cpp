@@ -5,7 +5,9 @@
 #include "astro/NumberFormat.h"
 #include "cli/CliRun.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +88,7 @@ protected:
 TEST_P(OpeningInTheWindow, SameFocalLengthAndOverlays) {
     const QString file = Folder.filePath(QString(GetParam().Name) + ".png");
     ASSERT_TRUE(cv::imwrite(QFile::encodeName(file).toStdString(), Picture(GetParam())));
-    const TMainForm& window = OpenInWindow(file);
+    TMainForm& window = OpenInWindow(file);
 
     const QStringList options{"--target", "jupiter",    "--time",     "2015-03-01T09:00",
                               "--tz",     "Asia/Seoul", "--annotate", Folder.filePath("out")};
@@ -95,11 +97,20 @@ TEST_P(OpeningInTheWindow, SameFocalLengthAndOverlays) {
     EXPECT_TRUE(text.Out.startsWith(file + ": " + window.Label17->text() + " Distance: "))
         << text.Out.toStdString() << " / window: " << window.Label17->text().toStdString();
 
+    // "Copy result" puts the line the command line prints after the window's.
+    window.CopyResult();
+    ASSERT_EQ(text.OutLines().size(), 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.OutLines()[1]);
+
+    // The annotated picture is the window's shown picture above the same caption block.
     const QImage annotated(Folder.filePath("out/" + QString(GetParam().Name) + "-annotated.png"));
     ASSERT_FALSE(annotated.isNull());
     const QImage shown = window.Image1->Picture().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(annotated.convertToFormat(QImage::Format_RGB32) == shown)
+    EXPECT_TRUE(annotated.copy(shown.rect()).convertToFormat(QImage::Format_RGB32) == shown)
         << "the annotated picture differs from the window's";
+    const QString saved = Folder.filePath("saved.png");
+    window.SaveAnnotatedPictureAs(saved);
+    EXPECT_TRUE(QImage(saved) == annotated) << "the window's caption differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, OpeningInTheWindow, ::testing::ValuesIn(PictureCases),
