@@ -98,6 +98,9 @@ void TMainForm::ApplyCaptureFacts(const TCaptureFacts& facts) {
         ComboBox1->SetItemIndex(*facts.TargetIndex);
         changed = true;
     }
+    if (facts.FocalLength_mm) {
+        SetNativeFocalLength(facts.FocalLength_mm);
+    }
     const QString note = CaptureNote(facts.Time);
     CaptureNoteLabel->setText(note);
     CaptureNoteLabel->setVisible(!note.isEmpty());

@@ -44,30 +44,31 @@ void TMainForm::ConnectRecentPictures() {
     auto* recent = new QShortcut(RecentPicturesKey, this);
     connect(recent, &QShortcut::activated, this,
             [this] { RunHandler([this] { ShowRecentPictures(); }); });
-    // Over the picture a right press starts a measurement; the menu waits for its release.
+    // Over the picture a right press starts a measurement; the menu waits for its release
+    // (Image1MouseUp). Beside the picture, and from the menu key, it opens at once.
     Image1->setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(Image1, &TImageView::MouseUp, this, [this](Qt::MouseButton button) {
-        if (button == Qt::RightButton && Point1 == Point2 && !FOpeningBusy) {
-            ShowPictureMenu(QCursor::pos());
-        }
-    });
     ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { ShowPictureMenu(ScrollBox1->mapToGlobal(at)); });
+            [this](const QPoint& at) { OpenPictureMenu(ScrollBox1->mapToGlobal(at)); });
 }
 
-QMenu* TMainForm::NewRecentMenu(QWidget* parent) {
-    auto* menu = new QMenu(QStringLiteral("&Recent pictures"), parent);
+void TMainForm::FillRecentMenu(QMenu& menu) {
+    menu.clear();
     const QStringList recent = FPictureHistory.Recent;
     for (int place = 0; place < recent.size(); ++place) {
         const QString path = recent[place];
-        QAction* entry = menu->addAction(RecentEntryText(place, path));
+        QAction* entry = menu.addAction(RecentEntryText(place, path));
         connect(entry, &QAction::triggered, this,
                 [this, path] { RunHandler([this, path] { OpenRecentPicture(path); }); });
     }
     if (recent.isEmpty()) {
-        menu->addAction(QStringLiteral("No recent pictures"))->setEnabled(false);
+        menu.addAction(QStringLiteral("No recent pictures"))->setEnabled(false);
     }
+}
+
+QMenu* TMainForm::NewRecentMenu(QWidget* parent) {
+    auto* menu = new QMenu(QStringLiteral("&Recent pictures"), parent);
+    FillRecentMenu(*menu);
     return menu;
 }
 
@@ -77,17 +78,16 @@ void TMainForm::ShowRecentPictures() {
     menu->popup(Button1->mapToGlobal(QPoint(0, 0)));
 }
 
-void TMainForm::ShowPictureMenu(const QPoint& global) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* open = menu->addAction(QStringLiteral("&Open Image..."));
+// The picture menu's first entries: "Open Image..." and the recent pictures as they are
+// each time the menu shows.
+void TMainForm::AddOpeningEntries(QMenu& menu) {
+    QAction* open = menu.addAction(QStringLiteral("&Open Image..."));
     open->setShortcut(QKeySequence::Open); // shown only: the window's own shortcut runs it
     connect(open, &QAction::triggered, this,
             [this] { RunHandler([this] { Button1Click(Button1); }); });
-    QMenu* recent = NewRecentMenu(menu);
+    QMenu* recent = menu.addMenu(QStringLiteral("&Recent pictures"));
     recent->menuAction()->setShortcut(RecentPicturesKey);
-    menu->addMenu(recent);
-    menu->popup(global);
+    connect(&menu, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(*recent); });
 }
 
 void TMainForm::OpenRecentPicture(const QString& path) {

@@ -84,6 +84,8 @@ void TMainForm::CreateResultActions() {
         });
     }
     PictureMenu = new QMenu(this);
+    AddOpeningEntries(*PictureMenu);
+    PictureMenu->addSeparator();
     PictureMenu->addActions({CopyResultAction, SaveAnnotatedAction, BackToAutomaticAction});
     auto* filter = new TCopyWithoutSelection(this);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
@@ -92,6 +94,9 @@ void TMainForm::CreateResultActions() {
 }
 
 void TMainForm::OpenPictureMenu(const QPoint& global_position) {
+    if (FOpeningBusy) {
+        return;
+    }
     const bool picture = !FPicturePath.isEmpty();
     CopyResultAction->setEnabled(picture);
     SaveAnnotatedAction->setEnabled(picture);

@@ -193,7 +193,6 @@ public:
     const TPictureHistory& PictureHistory() const { return FPictureHistory; }
     void OpenRecentPicture(const QString& path);
     void ShowRecentPictures();
-    void ShowPictureMenu(const QPoint& global);
     // How the last opening ended where it did less than it set out to, and what to do;
     // hidden otherwise, and cleared as the next opening starts.
     QLabel* OpeningNoteLabel = nullptr;
@@ -337,6 +336,8 @@ private:
     void NoteOpening(const QString& path, const TWorkedOpening& worked,
                      const TOpeningRequest& request);
     QMenu* NewRecentMenu(QWidget* parent);
+    void FillRecentMenu(QMenu& menu);
+    void AddOpeningEntries(QMenu& menu);
     void ShowMagnifier(int X, int Y);
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler

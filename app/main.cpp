@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
     // `orvalis FILE`: the picture opens once the window is up, as if chosen in the dialog.
     // Qt has taken its own options out of argv; the name stays the file system's bytes.
     if (argc > 1) {
-        QTimer::singleShot(0, &form, [&form, path = FileNameFromBytes(argv[1])] {
-            form.OpenPictureFile(path);
-        });
+        QTimer::singleShot(
+            0, &form, [&form, path = FileNameFromBytes(argv[1])] { form.OpenPictureFile(path); });
         if (qEnvironmentVariableIsSet(QuitAfterOpeningVariable)) {
             QObject::connect(&form, &TMainForm::OpeningSettled, &application, &QApplication::quit,
                              Qt::QueuedConnection);

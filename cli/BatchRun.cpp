@@ -37,8 +37,8 @@ public:
     void Show(qsizetype index, const QString& file) {
         if (FShown) {
             const TStandardErrorKept kept;
-            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] " << PrintableFileName(file)
-                 << std::flush;
+            FErr << EraseLine << "[" << index + 1 << "/" << FTotal << "] "
+                 << PrintableFileName(file) << std::flush;
         }
     }
     void Clear() {
@@ -72,8 +72,8 @@ struct TItem {
     TCaptureFacts Facts;
     TMeasureInputs Inputs;
     std::optional<TPictureMeasurement> Measurement;
-    double ADArcSec = 0; // the readout's diameter the measurement used
-    TResultInputs Result; // the result line's inputs, when measured
+    double ADArcSec = 0;         // the readout's diameter the measurement used
+    TResultInputs Result;        // the result line's inputs, when measured
     QString AnnotatedPath;       // planned, then written; empty without --annotate
     std::string AnnotateFailure; // the measurement stands when only its picture failed
     std::string Failure;
@@ -102,8 +102,8 @@ TReadoutReport ReportFor(const TRunContext& run, const TMeasureInputs& inputs) {
 // apart from the measurement, which stands.
 void Annotate(TItem& item) {
     try {
-        item.AnnotatedPath = WriteAnnotatedPicture(
-            AnnotatedPicture(*item.Measurement, item.Result), item.AnnotatedPath);
+        item.AnnotatedPath = WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement, item.Result),
+                                                   item.AnnotatedPath);
     } catch (const OrvalisError& failure) {
         item.AnnotateFailure = failure.what();
         item.AnnotatedPath.clear();

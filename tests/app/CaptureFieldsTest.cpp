@@ -35,7 +35,11 @@ TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
     TFitsLayout layout;
     layout.ImageType = BYTE_IMG;
     layout.Texts = {{"DATE-OBS", "2021-07-15T21:30:24"}, {"OBJECT", "Saturn"}};
-    layout.Numbers = {{"XPIXSZ", 2.4}, {"APTDIA", 235}, {"SITELONG", 127.5}, {"SITELAT", 37.25}};
+    layout.Numbers = {{"XPIXSZ", 2.4},
+                      {"APTDIA", 235},
+                      {"FOCALLEN", 2350},
+                      {"SITELONG", 127.5},
+                      {"SITELAT", 37.25}};
     const std::string path = Folder.filePath("capture.fits").toStdString();
     FitsBytes(path, {GreyDisk()}, layout);
 
@@ -47,6 +51,7 @@ TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
     EXPECT_EQ(f.Edit5->text(), "127.5");
     EXPECT_EQ(f.Edit7->text(), "37.25");
     EXPECT_EQ(f.ComboBox1->ItemIndex(), TargetIndexFromObject("Saturn"));
+    EXPECT_EQ(f.NativeFocalLength_mm, 2350); // the factor against the telescope's own
     EXPECT_EQ(f.CaptureNoteLabel->text(), "time from FITS header");
     EXPECT_TRUE(f.CaptureNoteLabel->isVisible());
     // The readout ran for Saturn at the file's instant, and the opening's focal length
