@@ -5,6 +5,7 @@
 
 #include "../tests/support/SerWriter.h"
 #include "BenchPictures.h"
+#include "FitsBenchBytes.h"
 #include "ProcessMemory.h"
 
 #include "cli/CliRun.h"
@@ -13,7 +14,6 @@
 #include "workflow/PictureOpening.h"
 
 #include <benchmark/benchmark.h>
-#include <fitsio.h>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
 
@@ -112,40 +112,17 @@ BENCHMARK(SerMeasurePeakMemory)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark
 // The bench disk as a 6000 x 4000 unsigned 16-bit grey FITS, its bytes in memory.
 const std::vector<uint8_t>& DiskFits() {
     static const std::vector<uint8_t> bytes = [] {
-        const auto path = BatchFile("disk.fits");
         cv::Mat grey;
         cv::cvtColor(DiskOnSky(6000, 4000, CV_16U), grey, cv::COLOR_BGR2GRAY);
-        fitsfile* file = nullptr;
-        int status = 0;
-        long axes[] = {grey.cols, grey.rows};
-        fits_create_file(&file, ("!" + path.string()).c_str(), &status);
-        fits_create_img(file, USHORT_IMG, 2, axes, &status);
-        fits_write_img(file, TUSHORT, 1, LONGLONG(grey.total()), grey.data, &status);
-        fits_close_file(file, &status);
-        if (status != 0)
-            throw std::runtime_error("cannot write the benchmark's FITS file");
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), {});
-        std::filesystem::remove(path);
-        return read;
+        return FitsBytesOf(grey);
     }();
     return bytes;
 }
 
 void FitsDiskBareRead(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = DiskFits();
-    for (auto _ : state) {
-        cv::Mat samples(4000, 6000, CV_16UC1);
-        void* buffer = const_cast<uint8_t*>(bytes.data());
-        size_t size = bytes.size();
-        fitsfile* file = nullptr;
-        int status = 0, anyBlank = 0;
-        fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
-        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data, &anyBlank,
-                      &status);
-        fits_close_file(file, &status);
-        benchmark::DoNotOptimize(samples.data);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadFitsBare(bytes, 4000, 6000).data);
 }
 BENCHMARK(FitsDiskBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 

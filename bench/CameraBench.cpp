@@ -7,10 +7,10 @@
 #include "camera/FitsReader.h"
 #include "camera/SerVideo.h"
 
+#include "FitsBenchBytes.h"
 #include "ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
-#include <fitsio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,7 +66,8 @@ class TLongSer {
 public:
     explicit TLongSer(int frames) : FPath(BenchFile("long.ser")) {
         constexpr int Width = 1936, Height = 1096;
-        serfile::TSerLayout layout{.Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
+        serfile::TSerLayout layout{
+            .Width = Width, .Height = Height, .Bits = 16, .FrameCount = frames};
         const serfile::Bytes header = serfile::SerBytes(layout, {});
         cv::Mat frame(Height, Width, CV_16UC1);
         cv::RNG(3).fill(frame, cv::RNG::UNIFORM, 0, 65536);
@@ -104,44 +105,17 @@ BENCHMARK(SerPeakMemory)->Arg(64)->Arg(490)->Iterations(1)->Unit(benchmark::kMil
 // A 16-bit FITS of 6000 x 4000 noise as bytes in memory, as the opening holds it.
 const std::vector<uint8_t>& Fits24MP() {
     static const std::vector<uint8_t> bytes = [] {
-        const auto path = BenchFile("big.fits");
-        fitsfile* file = nullptr;
-        int status = 0;
-        long axes[] = {6000, 4000};
-        std::vector<uint16_t> samples(size_t(axes[0] * axes[1]));
-        cv::Mat view(4000, 6000, CV_16UC1, samples.data());
-        cv::RNG(2).fill(view, cv::RNG::UNIFORM, 0, 65536);
-        fits_create_file(&file, ("!" + path.string()).c_str(), &status);
-        fits_create_img(file, USHORT_IMG, 2, axes, &status);
-        fits_write_img(file, TUSHORT, 1, LONGLONG(samples.size()), samples.data(), &status);
-        fits_close_file(file, &status);
-        if (status != 0)
-            throw std::runtime_error("cannot write the benchmark's FITS file");
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), {});
-        std::filesystem::remove(path);
-        return read;
+        cv::Mat noise(4000, 6000, CV_16UC1);
+        cv::RNG(2).fill(noise, cv::RNG::UNIFORM, 0, 65536);
+        return FitsBytesOf(noise);
     }();
     return bytes;
 }
 
-// The floor: cfitsio reads the samples of the same bytes into a new buffer, as a decoder
-// hands a picture back (a buffer kept from one run to the next would skip the first touch
-// of its pages, most of the time of a 48 MB read).
 void FitsBareRead(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Fits24MP();
-    for (auto _ : state) {
-        cv::Mat samples(4000, 6000, CV_16UC1);
-        void* buffer = const_cast<uint8_t*>(bytes.data());
-        size_t size = bytes.size();
-        fitsfile* file = nullptr;
-        int status = 0, anyBlank = 0;
-        fits_open_memfile(&file, "bench", READONLY, &buffer, &size, 0, nullptr, &status);
-        fits_read_img(file, TUSHORT, 1, LONGLONG(samples.total()), nullptr, samples.data, &anyBlank,
-                      &status);
-        fits_close_file(file, &status);
-        benchmark::DoNotOptimize(samples.data);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadFitsBare(bytes, 4000, 6000).data);
 }
 BENCHMARK(FitsBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 

@@ -1,5 +1,7 @@
 #include "PictureFixture.h"
 
+#include "../support/Contrast.h"
+
 #include "app/ImageView.h"
 
 #include <OrvalisVersion.h>
@@ -11,22 +13,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include <cmath>
-
 namespace {
-
-double Luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Night mode turns the whole window red on black, readable, while the picture's overlays keep
 // their colours; it is kept in the settings and comes back at the next start.
