@@ -23,11 +23,19 @@ constexpr double Full16 = 65535;
 constexpr LONGLONG FitsBlockBytes = 2880;
 
 // An open cfitsio file over a byte buffer. cfitsio keeps the addresses of the buffer's
-// pointer and size, so they live here beside the handle.
+// pointer and size, so they live here beside the handle. It reads whole 2880-byte blocks
+// from memory without checking the buffer's end, so a file cut inside a block (no FITS file
+// is) is read from a copy padded with zeros to that block's end.
 class TMemoryFits {
 public:
     explicit TMemoryFits(std::span<const uint8_t> file)
         : FBuffer(const_cast<uint8_t*>(file.data())), FSize(file.size()) {
+        if (FSize % FitsBlockBytes != 0) {
+            FPadded.assign(file.begin(), file.end());
+            FPadded.resize((FSize / FitsBlockBytes + 1) * FitsBlockBytes);
+            FBuffer = FPadded.data();
+            FSize = FPadded.size();
+        }
         int status = 0;
         fits_open_memfile(&FFile, "memory", READONLY, &FBuffer, &FSize, 0, nullptr, &status);
         Check(status, "is no FITS file cfitsio reads");
@@ -53,6 +61,7 @@ public:
 
 private:
     fitsfile* FFile = nullptr;
+    std::vector<uint8_t> FPadded;
     void* FBuffer;
     size_t FSize;
 };

@@ -221,6 +221,18 @@ TEST(FitsReader, FilesItCannotShowGiveOneClearMessage) {
     }
 }
 
+// A file cut inside its last block that still holds every pixel opens; cfitsio reads whole
+// blocks, so the missing end of the block must not be read past the bytes given.
+TEST(FitsReader, AFileCutInsideItsLastBlockOpensWhenItHoldsEveryPixel) {
+    const camtest::TTempFolder folder;
+    const cv::Mat picture = FullRange16();
+    auto bytes = FitsBytes(folder.File("cut.fits"), {Stored(picture, false)}, {});
+    const size_t data_bytes = picture.total() * picture.elemSize();
+    bytes.resize(bytes.size() - 2880 + data_bytes + 10);
+    const TFitsPicture read = ReadFits(bytes, MaxPixels);
+    EXPECT_TRUE(camtest::SamePixels(read.Picture, picture));
+}
+
 TEST(FitsReader, SignatureTellsFitsFromOtherFiles) {
     const std::string fits = "SIMPLE  =                    T";
     const std::string png = "\x89PNG\r\n\x1a\n";
