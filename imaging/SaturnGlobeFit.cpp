@@ -160,26 +160,19 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     return result;
 }
 
-} // namespace
-
-std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel& model,
-                                       TLimbNoFit& why) {
-    TLimbModel ringModel;
-    ringModel.Outline = TLimbOutline::Rings;
-    ringModel.AxisRatio = model.RingAxisRatio;
-    ringModel.RingOuterRatio = model.RingOuterRatio;
-    const auto rings = SolveRingPlane(picture, ringModel, why);
-    if (!rings) {
-        return std::nullopt;
-    }
-    const double start = rings->Outline.SemiMajor / model.RingOuterRatio;
-    std::vector<double> p = {start, rings->Outline.Sigma_px, 0};
-    TGlobeProblem problem{rings->Crop, *rings, model};
+// The globe's limb fitted with the rings' centre, angle and footprint held; nullopt (reason
+// in `why`) for too few pixels, a limb clipped over much of its band, a fit that does not
+// settle or one that strays from the rings' own scale.
+std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLimbModel& model,
+                                     TLimbNoFit& why) {
+    const double start = rings.Outline.SemiMajor / model.RingOuterRatio;
+    std::vector<double> p = {start, rings.Outline.Sigma_px, 0};
+    TGlobeProblem problem{rings.Crop, rings, model};
     TRingPixels pixels;
     TModelRun run;
     std::vector<double> weights;
     for (int round = 0; round < Rounds; ++round) {
-        pixels = LimbPixels(rings->Crop, rings->Outline, ViewOf(p, model, 1), p[SigmaParam], {});
+        pixels = LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], {});
         if (int(pixels.Index.size()) < MinimumPixels) {
             why = TLimbNoFit::TooFewPoints;
             return std::nullopt;
@@ -191,9 +184,9 @@ std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel&
         if (round == 0) {
             ChooseSides(problem, p, pixels);
         } else {
-            weights = RobustWeights(rings->Crop.Luma, pixels, problem.Evaluate(p, pixels));
-            pixels = LimbPixels(rings->Crop, rings->Outline, ViewOf(p, model, 1), p[SigmaParam],
-                                weights);
+            weights = RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
+            pixels =
+                LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
         }
         run = MinimiseGlobe(problem, p, pixels);
         if (!run.Fit.Solved) {
@@ -208,5 +201,45 @@ std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel&
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
-    return Result(*rings, run, pixels, model);
+    return Result(rings, run, pixels, model);
+}
+
+// The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.
+TLimbFit GlobeFromRings(const TRingPlaneSolution& rings, const TLimbModel& model) {
+    TLimbFit result = rings.Fit;
+    result.Diameter_px /= model.RingOuterRatio;
+    result.DiameterError_px /= model.RingOuterRatio;
+    result.AxisRatio = model.AxisRatio;
+    return result;
+}
+
+// The two measurements weighed by their variances; where they disagree beyond their errors
+// the error grows by the disagreement (the Birge ratio), so that neither hides a fault.
+TLimbFit Combined(const TLimbFit& limb, const TLimbFit& fromRings) {
+    const double wl = 1 / std::pow(std::max(limb.DiameterError_px, 1e-9), 2);
+    const double wr = 1 / std::pow(std::max(fromRings.DiameterError_px, 1e-9), 2);
+    const double difference = limb.Diameter_px - fromRings.Diameter_px;
+    const double chi2 = difference * difference * wl * wr / (wl + wr);
+    TLimbFit result = limb;
+    result.Diameter_px = (wl * limb.Diameter_px + wr * fromRings.Diameter_px) / (wl + wr);
+    result.DiameterError_px = std::sqrt(std::max(chi2, 1.0) / (wl + wr));
+    return result;
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel& model,
+                                       TLimbNoFit& why) {
+    TLimbModel ringModel;
+    ringModel.Outline = TLimbOutline::Rings;
+    ringModel.AxisRatio = model.RingAxisRatio;
+    ringModel.RingOuterRatio = model.RingOuterRatio;
+    const auto rings = SolveRingPlane(picture, ringModel, why);
+    if (!rings) {
+        return std::nullopt;
+    }
+    const TLimbFit fromRings = GlobeFromRings(*rings, model);
+    TLimbNoFit limbWhy = TLimbNoFit::NoLimbProfile;
+    const auto limb = FitGlobeLimb(*rings, model, limbWhy);
+    return limb ? Combined(*limb, fromRings) : fromRings;
 }
