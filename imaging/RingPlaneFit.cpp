@@ -1,5 +1,6 @@
 #include "imaging/RingPlaneFit.h"
 
+#include "imaging/ClippedChannel.h"
 #include "imaging/LimbRaySets.h"
 #include "imaging/LimbRays.h"
 #include "imaging/LimbSeed.h"
@@ -34,7 +35,10 @@ constexpr double InnerMaskRatio = 0.78; // of the outer radius: the B ring's out
 constexpr int Rounds = 3;               // of masks and robust weights
 constexpr int MaxIterations = 25;
 constexpr int MinimumPixels = 60;
-constexpr double ClippedShare = 0.9;   // of the A ring's pixels
+constexpr double ClippedShare = 0.9; // of the A ring's pixels
+// In a grey picture no colour channel is less clipped: the lower bounds then hold the edge
+// until a few per cent of the A ring's pixels remain below the full scale.
+constexpr double GreyClippedShare = 0.98;
 constexpr double RingSignificance = 5; // standard errors of the A ring's brightness
 constexpr double StrayShare = 0.25;    // of the seed's radius
 // Beyond the scatter: a share of the blur, for a blur whose shape is only near a Gaussian.
@@ -217,7 +221,7 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
 // pixels. Nullopt (reason in `why`) for too few pixels, most of the A ring clipped, or a fit
 // that does not settle.
 std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p, double s,
-                                   TSelection& sel, TLimbNoFit& why) {
+                                   double clippedShare, TSelection& sel, TLimbNoFit& why) {
     TModelRun run;
     std::vector<double> weights;
     for (int round = 0; round < Rounds; ++round) {
@@ -226,7 +230,7 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
             why = TLimbNoFit::TooFewPoints;
             return std::nullopt;
         }
-        if (sel.ClippedPixels > ClippedShare * sel.RingPixels) {
+        if (sel.ClippedPixels > clippedShare * sel.RingPixels) {
             why = TLimbNoFit::Clipped;
             return std::nullopt;
         }
@@ -280,11 +284,13 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     const double f = crop.Factor;
     solved.AxisRatio = std::clamp(model.AxisRatio, 0.0, 1.0);
     TSelection sel;
-    const auto run =
-        FitRounds(crop,
-                  {(seed->CenterX - crop.OriginX) / f, (seed->CenterY - crop.OriginY) / f,
-                   start / f, angle, StartSigma_px},
-                  solved.AxisRatio, sel, why);
+    const std::vector<double> p0 = {(seed->CenterX - crop.OriginX) / f,
+                                    (seed->CenterY - crop.OriginY) / f, start / f, angle,
+                                    StartSigma_px};
+    auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, why);
+    if (!run && why == TLimbNoFit::Clipped && !LeastClippedChannel(picture)) {
+        run = FitRounds(crop, p0, solved.AxisRatio, GreyClippedShare, sel, why);
+    }
     if (!run) {
         return std::nullopt;
     }
