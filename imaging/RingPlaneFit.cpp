@@ -51,6 +51,11 @@ constexpr double ThinRingsShare = 0.3;
 constexpr double ClippedRingsShare = 0.2;
 constexpr double ClippedDoubtFrom = 0.1; // of the A ring's pixels in the fit
 constexpr int NonlinearCount = 5;        // centre, semi-major axis, angle, blur
+constexpr double SpreadNearSigmas = 2;
+constexpr double SpreadFarSigmas = 4;
+constexpr double SpreadFarShare = 0.1; // of the outer radius
+// The spread light's shape is itself a guess: half of what it moves the edge is a doubt.
+constexpr double SpreadDoubtShare = 0.5;
 
 TRingOutline OutlineOf(const std::vector<double>& p) {
     return {p[0], p[1], p[2], p[3], std::max(p[4], SmallestSigma_px)};
@@ -119,7 +124,7 @@ double ModelDoubt(const TRingOutline& o, double s, double clippedShare) {
 }
 
 TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& sel, double s,
-                double variance) {
+                double variance, double plainSemiMajor) {
     const TRingPixels& pixels = sel.Pixels;
     const double clippedShare = double(sel.ClippedPixels) / std::max(sel.RingPixels, 1);
     const double f = crop.Factor;
@@ -132,7 +137,8 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
     result.Diameter_px = 2 * f * o.SemiMajor;
     result.DiameterError_px =
         2 * std::sqrt(statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
-                      std::pow(f * ModelDoubt(o, s, clippedShare), 2));
+                      std::pow(f * ModelDoubt(o, s, clippedShare), 2) +
+                      std::pow(f * SpreadDoubtShare * (o.SemiMajor - plainSemiMajor), 2));
     result.CenterX = crop.OriginX + f * o.CenterX;
     result.CenterY = crop.OriginY + f * o.CenterY;
     const double angle = std::remainder(o.Angle_rad, Pi) / DegreesToRadians;
@@ -217,11 +223,19 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
     return semiMajor;
 }
 
-// The fit from `p` in rounds of pixel selection and robust weights; `sel` the last round's
-// pixels. Nullopt (reason in `why`) for too few pixels, most of the A ring clipped, or a fit
-// that does not settle.
+// Light spread wider than the blur: a sharpened rim's moat and a seeing's wings within a few
+// blur sigmas, a haze's glow over a tenth of the rings.
+std::vector<double> SpreadWidths(const TRingOutline& o) {
+    return {SpreadNearSigmas * o.Sigma_px,
+            std::max(SpreadFarSigmas * o.Sigma_px, SpreadFarShare * o.SemiMajor)};
+}
+
+// The fit from `p` in rounds of pixel selection and robust weights, the later ones with the
+// spread light; `sel` the last round's pixels, `plainSemiMajor` the first round's edge. Nullopt
+// (reason in `why`) for too few pixels, most of the A ring clipped, or a fit that does not settle.
 std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p, double s,
-                                   double clippedShare, TSelection& sel, TLimbNoFit& why) {
+                                   double clippedShare, TSelection& sel, double& plainSemiMajor,
+                                   TLimbNoFit& why) {
     TModelRun run;
     std::vector<double> weights;
     for (int round = 0; round < Rounds; ++round) {
@@ -239,6 +253,8 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
             weights = RobustWeights(crop.Luma, sel.Pixels,
                                     SolveRingModel(crop, OutlineOf(p), s, sel.Pixels));
             sel = SelectPixels(crop, OutlineOf(p), s, weights);
+            sel.Pixels.Spread =
+                SpreadLight(crop, OutlineOf(p), s, run.Fit.Levels, SpreadWidths(OutlineOf(p)));
         }
         const TRingPixels& pixels = sel.Pixels;
         const TModelProblem problem{[&](const std::vector<double>& q) {
@@ -247,6 +263,9 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
                                     {0.02, 0.02, 0.02, 0.02 / std::max(p[2], 1.0), 0.01},
                                     {-INFINITY, -INFINITY, -INFINITY, -INFINITY, SmallestSigma_px}};
         run = MinimiseModel(problem, p, pixels, MaxIterations);
+        if (round == 0) {
+            plainSemiMajor = run.Params[2];
+        }
         p = run.Params;
         if (!run.Fit.Solved) {
             break;
@@ -287,9 +306,10 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     const std::vector<double> p0 = {(seed->CenterX - crop.OriginX) / f,
                                     (seed->CenterY - crop.OriginY) / f, start / f, angle,
                                     StartSigma_px};
-    auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, why);
+    double plain = 0;
+    auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, plain, why);
     if (!run && why == TLimbNoFit::Clipped && !LeastClippedChannel(picture)) {
-        run = FitRounds(crop, p0, solved.AxisRatio, GreyClippedShare, sel, why);
+        run = FitRounds(crop, p0, solved.AxisRatio, GreyClippedShare, sel, plain, why);
     }
     if (!run) {
         return std::nullopt;
@@ -299,12 +319,19 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
         return std::nullopt;
     }
     const double variance = ResidualVariance(run->Fit, sel.Pixels, NonlinearCount);
-    if (!RingStandsOut(run->Fit, sel.Pixels, variance)) {
+    // The spread light may share the A ring's light where the zones blur together: the A ring
+    // must stand out without it.
+    TRingPixels unspread = sel.Pixels;
+    unspread.Spread.clear();
+    const TRingModelFit bare =
+        SolveRingModel(crop, OutlineOf(run->Params), solved.AxisRatio, unspread);
+    if (!bare.Solved ||
+        !RingStandsOut(bare, unspread, ResidualVariance(bare, unspread, NonlinearCount))) {
         why = TLimbNoFit::NotClear;
         return std::nullopt;
     }
     solved.Outline = OutlineOf(run->Params);
-    solved.Fit = Result(crop, *run, sel, solved.AxisRatio, variance);
+    solved.Fit = Result(crop, *run, sel, solved.AxisRatio, variance, plain);
     return solved;
 }
 

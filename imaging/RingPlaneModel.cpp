@@ -194,10 +194,11 @@ bool SolveLevels(const cv::Mat& normal, const cv::Mat& right, std::vector<double
 // and slopes.
 class TLevelColumns {
 public:
-    TLevelColumns(const TRingCrop& crop, std::vector<cv::Mat> blurred, cv::Rect roi)
-        : FBlurred(std::move(blurred)), FRoi(roi), FCols(crop.Luma.cols),
+    TLevelColumns(const TRingCrop& crop, std::vector<cv::Mat> blurred, cv::Rect roi,
+                  const std::vector<cv::Mat>& spread)
+        : FBlurred(std::move(blurred)), FSpread(spread), FRoi(roi), FCols(crop.Luma.cols),
           FHalfW(std::max(1.0, crop.Luma.cols / 2.0)), FHalfH(std::max(1.0, crop.Luma.rows / 2.0)),
-          FValues(FBlurred.size() + SkyLevelCount) {}
+          FValues(FBlurred.size() + SkyLevelCount + spread.size()) {}
 
     int Count() const { return int(FValues.size()); }
 
@@ -209,6 +210,9 @@ public:
         FValues[lights] = 1;
         FValues[lights + 1] = x / FHalfW - 1;
         FValues[lights + 2] = y / FHalfH - 1;
+        for (std::size_t k = 0; k < FSpread.size(); ++k) {
+            FValues[lights + SkyLevelCount + k] = FSpread[k].ptr<double>()[index];
+        }
         return FValues;
     }
 
@@ -223,6 +227,7 @@ public:
 
 private:
     std::vector<cv::Mat> FBlurred;
+    const std::vector<cv::Mat>& FSpread;
     cv::Rect FRoi;
     int FCols;
     double FHalfW, FHalfH;
@@ -290,6 +295,23 @@ TRingCrop CropAround(const TLumaSampler& sampler, double cx, double cy, double s
     return crop;
 }
 
+std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, double axisRatio,
+                                 const std::vector<double>& levels,
+                                 const std::vector<double>& widths_px, const TGlobeView* globe) {
+    const cv::Rect whole(0, 0, crop.Luma.cols, crop.Luma.rows);
+    const std::vector<cv::Mat> maps =
+        LightMaps(whole, o, std::max(axisRatio, SmallestAxisRatio), globe);
+    cv::Mat light = cv::Mat::zeros(whole.size(), CV_64F);
+    for (std::size_t k = 0; k < maps.size() && k < levels.size(); ++k) {
+        light += levels[k] * maps[k];
+    }
+    std::vector<cv::Mat> spread;
+    for (const double width : widths_px) {
+        spread.push_back(Blurred(light, width));
+    }
+    return spread;
+}
+
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y) {
     const double s = std::max(axisRatio, SmallestAxisRatio);
     const double dx = x - o.CenterX, dy = y - o.CenterY;
@@ -308,7 +330,7 @@ TRingModelFit SolveRingModel(const TRingCrop& crop, const TRingOutline& o, doubl
     for (cv::Mat& map : blurred) {
         map = Blurred(map, o.Sigma_px);
     }
-    TLevelColumns columns(crop, std::move(blurred), roi);
+    TLevelColumns columns(crop, std::move(blurred), roi, pixels.Spread);
     // A clipped pixel counts where the model falls short of it: first the others alone, then
     // with those the first solution leaves below their bound.
     for (int pass = 0; pass < 2; ++pass) {
