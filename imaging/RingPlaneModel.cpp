@@ -19,6 +19,11 @@ constexpr std::array<double, RingZoneCount> Boundaries = {1.0, ARingInner_km / A
 constexpr int Subsamples = 2;              // per crop pixel side near a boundary
 constexpr double SmallestAxisRatio = 1e-3; // rings exactly edge-on have no area to draw
 constexpr double BlurKernelSigmas = 4;
+// Beyond this first-order distance from every boundary a pixel's sub-samples all fall on the
+// same side (they lie within 0.36 px of its centre, each ramped over a quarter pixel).
+constexpr double UniformReach_px = 1.0;
+// Rings thinner than this bend within a pixel at their tips: the first-order distance fails.
+constexpr double UniformSemiMinor_px = 8;
 
 // The light of one sub-sample: its shares inside each ring boundary and inside the globe,
 // each ramped over the sub-sample's width across the boundary's first-order distance, so
@@ -36,8 +41,11 @@ double Ramp(double distance_px, double step) {
 
 void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double u, double v,
                double step, TSampleShares& out) {
-    const double ra = std::hypot(u, v / s); // ring-plane radius, pixels
-    const double gradient = std::hypot(u, v / (s * s)) / std::max(ra, 1e-12);
+    // sqrt rather than hypot: no overflow to guard against here, and hypot is slow.
+    const double vs = v / s;
+    const double ra = std::sqrt(u * u + vs * vs); // ring-plane radius, pixels
+    const double vss = vs / s;
+    const double gradient = std::sqrt(u * u + vss * vss) / std::max(ra, 1e-12);
     std::array<double, RingZoneCount> inside{};
     for (int k = 0; k < RingZoneCount; ++k) {
         inside[k] = Ramp((ra - Boundaries[k] * o.SemiMajor) / std::max(gradient, 1e-12), step);
@@ -58,10 +66,9 @@ void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double 
         return;
     }
     const double gu = u / globe->SemiMajor, gv = v / (globe->SemiMajor * globe->AxisRatio);
-    const double rho = std::hypot(gu, gv);
-    const double globeGradient =
-        std::hypot(gu / globe->SemiMajor, gv / (globe->SemiMajor * globe->AxisRatio)) /
-        std::max(rho, 1e-12);
+    const double rho = std::sqrt(gu * gu + gv * gv);
+    const double gua = gu / globe->SemiMajor, gvb = gv / (globe->SemiMajor * globe->AxisRatio);
+    const double globeGradient = std::sqrt(gua * gua + gvb * gvb) / std::max(rho, 1e-12);
     const double onGlobe = Ramp((rho - 1) / std::max(globeGradient, 1e-12), step);
     const double mu = std::sqrt(std::max(0.0, 1 - rho * rho));
     const double mu0 = gu * globe->SunU + gv * globe->SunV + mu * globe->SunW;
@@ -81,10 +88,43 @@ void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double 
     out.GlobeMu += globeSeen * lit * mu;
 }
 
-TSampleShares PixelShares(const TRingOutline& o, double s, const TGlobeView* globe, double x,
-                          double y) {
-    const double c = std::cos(o.Angle_rad), sn = std::sin(o.Angle_rad);
+// Whether every sub-sample of the pixel centred at (u, v) sees the same zones: rings open
+// enough, each boundary farther than the sub-samples' reach, and the pixel off the globe
+// (whose mu varies within it) and clear of its limb.
+bool UniformPixel(const TRingOutline& o, double s, const TGlobeView* globe, double u, double v) {
+    if (o.SemiMajor * s < UniformSemiMinor_px) {
+        return false;
+    }
+    const double vs = v / s, vss = vs / s;
+    const double ra = std::sqrt(u * u + vs * vs);
+    const double gradient = std::max(std::sqrt(u * u + vss * vss) / std::max(ra, 1e-12), 1e-12);
+    for (double boundary : Boundaries) {
+        if (std::abs(ra - boundary * o.SemiMajor) < UniformReach_px * gradient) {
+            return false;
+        }
+    }
+    if (!globe) {
+        return true;
+    }
+    if (std::abs(ra - CRingInner_km / ARingOuter_km * o.SemiMajor) < UniformReach_px * gradient) {
+        return false;
+    }
+    const double gu = u / globe->SemiMajor, gv = v / (globe->SemiMajor * globe->AxisRatio);
+    const double rho = std::sqrt(gu * gu + gv * gv);
+    const double gua = gu / globe->SemiMajor, gvb = gv / (globe->SemiMajor * globe->AxisRatio);
+    const double globeGradient = std::sqrt(gua * gua + gvb * gvb) / std::max(rho, 1e-12);
+    return rho - 1 > UniformReach_px * globeGradient;
+}
+
+TSampleShares PixelShares(const TRingOutline& o, double s, const TGlobeView* globe, double c,
+                          double sn, double x, double y) {
     TSampleShares shares;
+    const double cu = (x - o.CenterX) * c + (y - o.CenterY) * sn;
+    const double cv = -(x - o.CenterX) * sn + (y - o.CenterY) * c;
+    if (UniformPixel(o, s, globe, cu, cv)) {
+        AddSample(o, s, globe, cu, cv, 1.0 / Subsamples, shares);
+        return shares;
+    }
     const double step = 1.0 / Subsamples;
     for (int j = 0; j < Subsamples; ++j) {
         for (int i = 0; i < Subsamples; ++i) {
@@ -110,9 +150,10 @@ std::vector<cv::Mat> LightMaps(const cv::Rect& roi, const TRingOutline& o, doubl
     for (cv::Mat& map : maps) {
         map = cv::Mat::zeros(roi.size(), CV_64F);
     }
+    const double c = std::cos(o.Angle_rad), sn = std::sin(o.Angle_rad);
     for (int y = 0; y < roi.height; ++y) {
         for (int x = 0; x < roi.width; ++x) {
-            const TSampleShares shares = PixelShares(o, s, globe, roi.x + x, roi.y + y);
+            const TSampleShares shares = PixelShares(o, s, globe, c, sn, roi.x + x, roi.y + y);
             for (int k = 0; k < RingZoneCount; ++k) {
                 maps[k].at<double>(y, x) = shares.Zones[k];
             }
