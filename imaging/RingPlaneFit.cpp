@@ -51,9 +51,6 @@ constexpr double ThinRingsShare = 0.3;
 constexpr double ClippedRingsShare = 0.2;
 constexpr double ClippedDoubtFrom = 0.1; // of the A ring's pixels in the fit
 constexpr int NonlinearCount = 5;        // centre, semi-major axis, angle, blur
-constexpr double SpreadNearSigmas = 2;
-constexpr double SpreadFarSigmas = 4;
-constexpr double SpreadFarShare = 0.1; // of the outer radius
 // The spread light's shape is itself a guess: half of what it moves the edge is a doubt.
 constexpr double SpreadDoubtShare = 0.5;
 
@@ -221,13 +218,6 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
         }
     }
     return semiMajor;
-}
-
-// Light spread wider than the blur: a sharpened rim's moat and a seeing's wings within a few
-// blur sigmas, a haze's glow over a tenth of the rings.
-std::vector<double> SpreadWidths(const TRingOutline& o) {
-    return {SpreadNearSigmas * o.Sigma_px,
-            std::max(SpreadFarSigmas * o.Sigma_px, SpreadFarShare * o.SemiMajor)};
 }
 
 // The fit from `p` in rounds of pixel selection and robust weights, the later ones with the

@@ -24,6 +24,9 @@ constexpr double BlurKernelSigmas = 4;
 constexpr double UniformReach_px = 1.0;
 // Rings thinner than this bend within a pixel at their tips: the first-order distance fails.
 constexpr double UniformSemiMinor_px = 8;
+constexpr double SpreadNearSigmas = 2;
+constexpr double SpreadFarSigmas = 4;
+constexpr double SpreadFarShare = 0.1; // of the outer radius
 
 // The light of one sub-sample: its shares inside each ring boundary and inside the globe,
 // each ramped over the sub-sample's width across the boundary's first-order distance, so
@@ -351,6 +354,11 @@ std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, d
         spread.push_back(Blurred(light, width));
     }
     return spread;
+}
+
+std::vector<double> SpreadWidths(const TRingOutline& o) {
+    return {SpreadNearSigmas * o.Sigma_px,
+            std::max(SpreadFarSigmas * o.Sigma_px, SpreadFarShare * o.SemiMajor)};
 }
 
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y) {

@@ -82,5 +82,9 @@ std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, d
                                  const std::vector<double>& widths_px,
                                  const TGlobeView* globe = nullptr);
 
+// The widths SpreadLight is asked for: a sharpened rim's moat and a seeing's wings within a
+// few blur sigmas of outline `o`, a haze's glow over a tenth of the rings.
+std::vector<double> SpreadWidths(const TRingOutline& o);
+
 // Ring-plane radius of crop point (x, y) in outer radii of outline `o`.
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y);

@@ -29,6 +29,8 @@ constexpr double SmallestSigma_px = 0.2;
 // and the limb law's freedom (a + b mu only nears the real law).
 constexpr double BlurShare = 0.06;
 constexpr double FloorError_px = 0.01;
+// The spread light's shape is itself a guess: half of what it moves the limb is a doubt.
+constexpr double SpreadDoubtShare = 0.5;
 
 // Parameters: globe semi-major axis, blur sigma, the Sun's direction around the disk.
 enum { SemiMajorParam, SigmaParam, SunParam };
@@ -141,7 +143,7 @@ TModelRun MinimiseGlobe(const TGlobeProblem& problem, std::vector<double>& p,
 }
 
 TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRingPixels& pixels,
-                const TLimbModel& model) {
+                const TLimbModel& model, double plainSemiMajor) {
     const double f = rings.Crop.Factor;
     const double variance = ResidualVariance(run.Fit, pixels, int(run.Params.size()));
     cv::Mat covariance;
@@ -151,7 +153,9 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     TLimbFit result = rings.Fit;
     result.Diameter_px = 2 * f * run.Params[SemiMajorParam];
     result.DiameterError_px =
-        2 * std::sqrt(statistical + std::pow(FloorError_px + BlurShare * sigma, 2));
+        2 * std::sqrt(
+                statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
+                std::pow(f * SpreadDoubtShare * (run.Params[SemiMajorParam] - plainSemiMajor), 2));
     result.AxisRatio = model.AxisRatio;
     result.PointsUsed = int(
         std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));
@@ -160,7 +164,8 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     return result;
 }
 
-// The globe's limb fitted with the rings' centre, angle and footprint held; nullopt (reason
+// The globe's limb fitted with the rings' centre, angle and footprint held, the second round
+// with the light spread wider than the blur; nullopt (reason
 // in `why`) for too few pixels, a limb clipped over much of its band, a fit that does not
 // settle or one that strays from the rings' own scale.
 std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLimbModel& model,
@@ -171,6 +176,7 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
     TRingPixels pixels;
     TModelRun run;
     std::vector<double> weights;
+    double plainSemiMajor = start;
     for (int round = 0; round < Rounds; ++round) {
         pixels = LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], {});
         if (int(pixels.Index.size()) < MinimumPixels) {
@@ -187,8 +193,16 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
             weights = RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
             pixels =
                 LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
+            TRingOutline outline = rings.Outline;
+            outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
+            const TGlobeView view = ViewOf(p, model, problem.FrontSign);
+            pixels.Spread = SpreadLight(rings.Crop, outline, rings.AxisRatio, run.Fit.Levels,
+                                        SpreadWidths(outline), &view);
         }
         run = MinimiseGlobe(problem, p, pixels);
+        if (round == 0) {
+            plainSemiMajor = p[SemiMajorParam];
+        }
         if (!run.Fit.Solved) {
             break;
         }
@@ -201,7 +215,7 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
-    return Result(rings, run, pixels, model);
+    return Result(rings, run, pixels, model, plainSemiMajor);
 }
 
 // The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.

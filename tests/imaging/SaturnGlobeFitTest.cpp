@@ -84,7 +84,8 @@ TLimbModel GlobeModel(double tilt_deg) {
 // faint for the coarse outline: the rings crossing and hiding its limb once left too few
 // limb points, or an ellipse inside the globe; a globe clipped over the band about its limb
 // once gave no result, and a small sharpened one read 0.3-0.5 % small (its rim and moat pull
-// the limb in): within 0.2 % now, as the rings' outer edge holds its scale.
+// the limb in): within 0.2 % now, as the rings' outer edge holds its scale. Beside rings seen
+// edge-on, which hold it loosely, a sharpened globe once erred by 3.4 standard errors.
 class SaturnGlobeGoal : public testing::TestWithParam<TGlobeCase> {};
 
 TEST_P(SaturnGlobeGoal, EquatorWithinGoalAndReportedError) {
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TGlobeCase{"Clipped", 96, 18, 40, 1.5, 1.0, 2.0},
                     TGlobeCase{"ClippedMoffat", 70, 27, -65, 2.0, 1.0, 2.8, 3.0},
                     TGlobeCase{"SharpenedSmall", 50, 18, 25, 1.5, 1.0, 0.8, 0, 0.8, 0.002},
-                    TGlobeCase{"SharpenedMoffat", 64, 27, -20, 2.0, 1.0, 0.8, 3.0, 0.6, 0.002}),
+                    TGlobeCase{"SharpenedMoffat", 64, 27, -20, 2.0, 1.0, 0.8, 3.0, 0.6, 0.002},
+                    TGlobeCase{"SharpenedEdgeOnSmall", 50, 3, -15, 1.8, 1.0, 0.7, 0, 1.0}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace
