@@ -42,6 +42,7 @@ struct TSynthScene {
     double RingTilt_deg = 0;      // B: ring opening towards the observer
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     double RingShare = 1;           // the rings' brightness, times their usual share
+    bool RingShadows = false;       // the globe's shadow on the rings and theirs on the globe
     std::vector<TSynthMoon> Moons;
     double BlurSigma = 1;  // Gaussian seeing, sigma in pixels
     double MoffatBeta = 0; // seeing of the Moffat kind of the same FWHM (beta 2.5 to 5); 0: none
