@@ -42,6 +42,21 @@ double Ramp(double distance_px, double step) {
     return std::clamp(0.5 - distance_px / step, 0.0, 1.0);
 }
 
+// How far (pixels, negative inside) the sunlight towards the ring point at (u, v) passes
+// outside the globe; +infinity where the globe lies away from the Sun. In the globe's sphere
+// frame (gu, gv, mu), where its light law takes the Sun's direction.
+double GlobeShadowDistance_px(const TGlobeView& globe, double s, double u, double v) {
+    const double pu = u / globe.SemiMajor, pv = v / (globe.SemiMajor * globe.AxisRatio);
+    const double pw = globe.FrontSign * v / s * globe.CosB / globe.SemiMajor;
+    const double along = -(pu * globe.SunU + pv * globe.SunV + pw * globe.SunW);
+    if (along <= 0) {
+        return INFINITY;
+    }
+    const double cu = pu + along * globe.SunU, cv = pv + along * globe.SunV,
+                 cw = pw + along * globe.SunW;
+    return (std::sqrt(cu * cu + cv * cv + cw * cw) - 1) * globe.SemiMajor;
+}
+
 void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double u, double v,
                double step, TSampleShares& out) {
     // sqrt rather than hypot: no overflow to guard against here, and hypot is slow.
@@ -82,7 +97,9 @@ void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double 
         ring += z;
     }
     const bool ringInFront = depth > mu;
-    const double ringSeen = ringInFront ? 1.0 : 1.0 - onGlobe;
+    // The globe's shadow on the rings, ramped like the boundaries.
+    const double ringLit = 1 - Ramp(GlobeShadowDistance_px(*globe, s, u, v), step);
+    const double ringSeen = (ringInFront ? 1.0 : 1.0 - onGlobe) * ringLit;
     for (int k = 0; k < RingZoneCount; ++k) {
         out.Zones[k] += zones[k] * ringSeen;
     }
@@ -116,7 +133,8 @@ bool UniformPixel(const TRingOutline& o, double s, const TGlobeView* globe, doub
     const double rho = std::sqrt(gu * gu + gv * gv);
     const double gua = gu / globe->SemiMajor, gvb = gv / (globe->SemiMajor * globe->AxisRatio);
     const double globeGradient = std::sqrt(gua * gua + gvb * gvb) / std::max(rho, 1e-12);
-    return rho - 1 > UniformReach_px * globeGradient;
+    return rho - 1 > UniformReach_px * globeGradient &&
+           std::abs(GlobeShadowDistance_px(*globe, s, u, v)) > UniformReach_px;
 }
 
 TSampleShares PixelShares(const TRingOutline& o, double s, const TGlobeView* globe, double c,

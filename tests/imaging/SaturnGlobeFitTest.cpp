@@ -30,6 +30,7 @@ struct TGlobeCase {
     double MoffatBeta = 0;
     double SharpenAmount = 0;
     double MaxError = GoalMaxError; // of the equatorial diameter
+    bool Shadows = false;
 };
 
 void PrintTo(const TGlobeCase& c, std::ostream* os) {
@@ -64,6 +65,7 @@ TSynthScene GlobeScene(const TGlobeCase& c) {
     s.MoffatBeta = c.MoffatBeta;
     s.SharpenAmount = c.SharpenAmount;
     s.SharpenSigma = 1.5 * c.Blur;
+    s.RingShadows = c.Shadows;
     s.Depth = 16;
     s.Channels = 3;
     s.SkyGradientX = -2e-5;
@@ -85,7 +87,8 @@ TLimbModel GlobeModel(double tilt_deg) {
 // limb points, or an ellipse inside the globe; a globe clipped over the band about its limb
 // once gave no result, and a small sharpened one read 0.3-0.5 % small (its rim and moat pull
 // the limb in): within 0.2 % now, as the rings' outer edge holds its scale. Beside rings seen
-// edge-on, which hold it loosely, a sharpened globe once erred by 3.4 standard errors.
+// edge-on, which hold it loosely, a sharpened globe once erred by 3.4 standard errors. The
+// shadows of the globe on the rings and of the rings on the globe leave it within 0.2 %.
 class SaturnGlobeGoal : public testing::TestWithParam<TGlobeCase> {};
 
 TEST_P(SaturnGlobeGoal, EquatorWithinGoalAndReportedError) {
@@ -113,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TGlobeCase{"ClippedMoffat", 70, 27, -65, 2.0, 1.0, 2.8, 3.0},
                     TGlobeCase{"SharpenedSmall", 50, 18, 25, 1.5, 1.0, 0.8, 0, 0.8, 0.002},
                     TGlobeCase{"SharpenedMoffat", 64, 27, -20, 2.0, 1.0, 0.8, 3.0, 0.6, 0.002},
-                    TGlobeCase{"SharpenedEdgeOnSmall", 50, 3, -15, 1.8, 1.0, 0.7, 0, 1.0}),
+                    TGlobeCase{"SharpenedEdgeOnSmall", 50, 3, -15, 1.8, 1.0, 0.7, 0, 1.0},
+                    TGlobeCase{"Shadowed", 90, 24, 35, 1.2, 1.0, 0.8, 0, 0, 0.002, true}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace
