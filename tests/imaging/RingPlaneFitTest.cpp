@@ -28,6 +28,7 @@ struct TRingCase {
     double GlowShare = 0;
     double GlowRadii = 0;
     double MaxError = GoalMaxError; // of the ring diameter
+    bool Shadows = false;
 };
 
 void PrintTo(const TRingCase& c, std::ostream* os) {
@@ -56,6 +57,7 @@ TSynthScene RingScene(const TRingCase& c) {
     s.MoffatBeta = c.MoffatBeta;
     s.GlowShare = c.GlowShare;
     s.GlowSigma = c.GlowRadii * s.EquatorialRadius;
+    s.RingShadows = c.Shadows;
     s.Depth = c.Depth;
     s.Channels = 3;
     s.SkyGradientY = 3e-5;
@@ -74,7 +76,8 @@ TLimbModel RingModel(double tilt_deg) {
 // The ring system as real nights show it: open wide and turned, small, half open under a
 // Moffat blur, and nearly edge-on (a line the blur thickens), where the outline once fell
 // short of the ring tips or gave no result; under haze and a Moffat blur, where a Gaussian
-// alone read the rings 0.4-1 % small: within 0.2 % now.
+// alone read the rings 0.4-1 % small: within 0.2 % now; and with the globe's shadow across
+// them.
 class RingPlaneGoal : public testing::TestWithParam<TRingCase> {};
 
 TEST_P(RingPlaneGoal, RingDiameterWithinGoalAndReportedError) {
@@ -100,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TRingCase{"EdgeOn2deg", 160, 2, 12, 1.0, 8},
                     TRingCase{"EdgeOnBlurred", 120, 2, -40, 2.0, 16},
                     TRingCase{"HazeMoffat", 80, 27, 35, 2.0, 16, 3.0, 0.1, 0.3, 0.002},
-                    TRingCase{"HazeTurned", 120, 18, -70, 2.5, 16, 2.5, 0.15, 0.2, 0.002}),
+                    TRingCase{"HazeTurned", 120, 18, -70, 2.5, 16, 2.5, 0.15, 0.2, 0.002},
+                    TRingCase{"Shadowed", 150, 24, 15, 1.2, 16, 0, 0, 0, 0.002, true}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace
