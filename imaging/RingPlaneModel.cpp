@@ -98,7 +98,8 @@ void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double 
     }
     const bool ringInFront = depth > mu;
     // The globe's shadow on the rings, ramped like the boundaries.
-    const double ringLit = 1 - Ramp(GlobeShadowDistance_px(*globe, s, u, v), step);
+    const double ringLit =
+        globe->ShadowOnRings ? 1 - Ramp(GlobeShadowDistance_px(*globe, s, u, v), step) : 1.0;
     const double ringSeen = (ringInFront ? 1.0 : 1.0 - onGlobe) * ringLit;
     for (int k = 0; k < RingZoneCount; ++k) {
         out.Zones[k] += zones[k] * ringSeen;
@@ -134,7 +135,8 @@ bool UniformPixel(const TRingOutline& o, double s, const TGlobeView* globe, doub
     const double gua = gu / globe->SemiMajor, gvb = gv / (globe->SemiMajor * globe->AxisRatio);
     const double globeGradient = std::sqrt(gua * gua + gvb * gvb) / std::max(rho, 1e-12);
     return rho - 1 > UniformReach_px * globeGradient &&
-           std::abs(GlobeShadowDistance_px(*globe, s, u, v)) > UniformReach_px;
+           (!globe->ShadowOnRings ||
+            std::abs(GlobeShadowDistance_px(*globe, s, u, v)) > UniformReach_px);
 }
 
 TSampleShares PixelShares(const TRingOutline& o, double s, const TGlobeView* globe, double c,

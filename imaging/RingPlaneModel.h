@@ -49,6 +49,7 @@ struct TGlobeView {
     // Towards the Sun in the globe's frame (u, v, towards the observer): the light fades as
     // mu0 / mu where the Sun stands lower than the observer, nothing on the night side.
     double SunU = 0, SunV = 0, SunW = 1;
+    bool ShadowOnRings = true; // the globe's shadow drawn on the rings
 };
 inline constexpr int GlobeLevelCount = 2;
 

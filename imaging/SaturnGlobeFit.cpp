@@ -92,33 +92,45 @@ struct TGlobeProblem {
     const TRingPlaneSolution& Rings;
     const TLimbModel& Model;
     double FrontSign = 1;
+    bool ShadowOnRings = true;
+
+    TGlobeView View(const std::vector<double>& p) const {
+        TGlobeView view = ViewOf(p, Model, FrontSign);
+        view.ShadowOnRings = ShadowOnRings;
+        return view;
+    }
 
     TRingModelFit Evaluate(const std::vector<double>& p, const TRingPixels& pixels) const {
         TRingOutline outline = Rings.Outline;
         outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
-        const TGlobeView view = ViewOf(p, Model, FrontSign);
+        const TGlobeView view = View(p);
         return SolveRingModel(Crop, outline, Rings.AxisRatio, pixels, &view);
     }
 };
 
-// Which side of the rings is nearer and where the Sun stands: the pair whose model fits the
-// start best.
+// Which side of the rings is nearer, where the Sun stands and whether the globe's shadow
+// shows on the rings: the choice whose model fits the start best.
 void ChooseSides(TGlobeProblem& problem, std::vector<double>& p, const TRingPixels& pixels) {
     double best = INFINITY;
     double bestFront = 1, bestSun = 0;
+    bool bestShadow = false;
     const bool phased = problem.Model.PhaseAngle_deg > PhaseNegligible_deg;
-    for (const double front : {1.0, -1.0}) {
-        for (int k = 0; k < (phased ? SunDirections : 1); ++k) {
-            problem.FrontSign = front;
-            p[SunParam] = 2 * Pi * k / SunDirections;
-            const TRingModelFit fit = problem.Evaluate(p, pixels);
-            const double cost = fit.Solved ? WeightedCost(fit, pixels) : INFINITY;
-            if (cost < best) {
-                best = cost, bestFront = front, bestSun = p[SunParam];
+    for (const bool shadow : {false, true}) {
+        for (const double front : {1.0, -1.0}) {
+            for (int k = 0; k < (phased ? SunDirections : 1); ++k) {
+                problem.FrontSign = front;
+                problem.ShadowOnRings = shadow;
+                p[SunParam] = 2 * Pi * k / SunDirections;
+                const TRingModelFit fit = problem.Evaluate(p, pixels);
+                const double cost = fit.Solved ? WeightedCost(fit, pixels) : INFINITY;
+                if (cost < best) {
+                    best = cost, bestFront = front, bestSun = p[SunParam], bestShadow = shadow;
+                }
             }
         }
     }
     problem.FrontSign = bestFront;
+    problem.ShadowOnRings = bestShadow;
     p[SunParam] = bestSun;
 }
 
@@ -195,7 +207,7 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
                 LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
             TRingOutline outline = rings.Outline;
             outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
-            const TGlobeView view = ViewOf(p, model, problem.FrontSign);
+            const TGlobeView view = problem.View(p);
             pixels.Spread = SpreadLight(rings.Crop, outline, rings.AxisRatio, run.Fit.Levels,
                                         SpreadWidths(outline), &view);
         }
