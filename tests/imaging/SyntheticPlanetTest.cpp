@@ -191,7 +191,7 @@ TEST(SyntheticPlanet, SpotForeshortensTowardsTheLimb) {
 
 // Pixels' worth of light missing from the picture within `reach` of `centre`.
 double PixelsOfLightMissing(const cv::Mat& picture, const cv::Mat& reference, cv::Point centre,
-                           int reach) {
+                            int reach) {
     double missing = 0;
     for (int y = centre.y - reach; y <= centre.y + reach; ++y) {
         for (int x = centre.x - reach; x <= centre.x + reach; ++x) {
