@@ -504,7 +504,7 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
         why = TLimbNoFit::NoBody;
         return std::nullopt;
     }
-    const TLumaSampler sampler(picture);
+    const TLumaSampler sampler(picture, seed->Sky);
     const TEllipse start = StartEllipse(*seed, model);
     const double weakest = WeakEdgeShare * seed->Contrast;
     const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
