@@ -45,10 +45,15 @@ constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points
 constexpr double StrayRmsMin_px = 1.0;
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
-// Normals on a crescent's bright limb, at least, wide enough for the profiles: fewer cannot
-// hold the outline's centre and size apart.
+// Normals on a crescent's bright limb, at least, wide enough for the profiles, of this many
+// around the outline: a shorter arc cannot hold the outline's centre and size apart. A small
+// disk, with fewer normals around it at their 2 px spacing, needs the same arc.
 constexpr int MinimumCrescentRays = 24;
+constexpr int CrescentArcRays = 200;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
+// Of the diameter, the largest standard error of a crescent's fit: its bright limb holds the
+// size no better than the coarse outline does beyond it.
+constexpr double CrescentMaxError = 0.02;
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
 
@@ -369,6 +374,14 @@ TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double
     return result;
 }
 
+// Whether a crescent's usable normals cover the arc that MinimumCrescentRays of
+// CrescentArcRays around the outline do.
+bool CrescentArcHolds(const std::vector<TRay>& normals, const TEllipse& e) {
+    const int around = RayCount(Perimeter(e));
+    const double needed = double(MinimumCrescentRays) * around / std::max(around, CrescentArcRays);
+    return double(normals.size()) >= needed;
+}
+
 // A fit that strayed far from the coarse outline has followed something else: no result
 // rather than a guess.
 bool Plausible(const TEllipse& fitted, const TEllipse& start) {
@@ -435,7 +448,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     }
     const std::vector<TRay> normals = NormalRays(fit.Ellipse, model, sunAngle, reach, part);
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
-        int(normals.size()) < MinimumCrescentRays) {
+        !CrescentArcHolds(normals, fit.Ellipse)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }
@@ -484,8 +497,42 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
     const double misfit = MeanMisfitFactor * edge->OffsetError_px;
-    return Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
-                  std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
+    const TLimbFit result =
+        Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
+               std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
+    if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
+        !(result.DiameterError_px <= CrescentMaxError * result.Diameter_px)) {
+        why = TLimbNoFit::ThinCrescent;
+        return std::nullopt;
+    }
+    return result;
+}
+
+// From the coarse outline `start` on: the seed rays (with `fromCentre` from its centre), their
+// first fit, the parts' fits and the best of them if its limb is clear.
+std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbModel& model,
+                                    const TEllipse& start, double weakest, bool fromCentre,
+                                    TLimbNoFit& why) {
+    const TLimbPoints limb =
+        FindEdges(sampler, SeedRays(start, model, fromCentre), model, weakest, true);
+    TEllipseFit fit;
+    if (!FitPoints(limb, start, model, fit)) {
+        why = TLimbNoFit::TooFewPoints;
+        return std::nullopt;
+    }
+    const double sunAngle = SunAngle(limb, fit.Ellipse);
+    std::optional<TLimbFit> best;
+    for (const TLimbPart part : LimbParts(model)) {
+        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, why);
+        if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
+            best = result;
+        }
+    }
+    if (best && !LimbReportable(sampler, *best)) {
+        why = TLimbNoFit::NotClear;
+        return std::nullopt;
+    }
+    return best;
 }
 
 // The fit of FitLimb, the reason of a nullopt in `why`.
@@ -507,25 +554,13 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
     const TLumaSampler sampler(picture, seed->Sky);
     const TEllipse start = StartEllipse(*seed, model);
     const double weakest = WeakEdgeShare * seed->Contrast;
-    const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
-    TEllipseFit fit;
-    if (!FitPoints(limb, start, model, fit)) {
-        why = TLimbNoFit::TooFewPoints;
-        return std::nullopt;
+    auto fit = FitFromSeed(sampler, model, start, weakest, false, why);
+    // A crescent's coarse outline lies off its disk's centre, towards the Sun, by up to the
+    // unlit depth: its limb may lie inside the seed rays' window.
+    if (!fit && model.PhaseAngle_deg > QuadraturePhase_deg && why != TLimbNoFit::Clipped) {
+        fit = FitFromSeed(sampler, model, start, weakest, true, why);
     }
-    const double sunAngle = SunAngle(limb, fit.Ellipse);
-    std::optional<TLimbFit> best;
-    for (const TLimbPart part : LimbParts(model)) {
-        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, why);
-        if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
-            best = result;
-        }
-    }
-    if (best && !LimbReportable(sampler, *best)) {
-        why = TLimbNoFit::NotClear;
-        return std::nullopt;
-    }
-    return best;
+    return fit;
 }
 
 } // namespace

@@ -125,7 +125,7 @@ bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double 
     return radius * (1 - terminator) > reach + ReachMargin_px;
 }
 
-std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
+std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model, bool fromCentre) {
     if (model.Outline == TLimbOutline::Rings) {
         return RingSeedRays(start, model,
                             std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
@@ -138,7 +138,7 @@ std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
         const double window = std::max(SeedWindowMin_px, SeedWindowShare * start.SemiMajor);
         TRay ray{{start.CenterX, start.CenterY},
                  {std::cos(angle), std::sin(angle)},
-                 std::max(0.0, r - window),
+                 fromCentre ? 0.0 : std::max(0.0, r - window),
                  0,
                  0};
         ray.Count = int((r + window - ray.Start) / SampleStep_px) + 1;
