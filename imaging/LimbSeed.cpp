@@ -67,10 +67,21 @@ cv::Mat WithoutSky(const cv::Mat& grey, const TSkyPlane& sky) {
     return result;
 }
 
-// The seed on the reduced grey copy (reduced by `factor`), its sky's plane `sky`.
-std::optional<TLimbSeed> SeedOn(const cv::Mat& grey, int factor, const TSkyPlane& sky) {
-    const double skyLevel = Percentile(grey, SkyPercentile);
-    const double highlights = Percentile(grey, HighlightPercentile);
+struct TLevels {
+    double Sky = 0;
+    double Highlights = 0;
+};
+
+TLevels LevelsOf(const cv::Mat& grey) {
+    return {Percentile(grey, SkyPercentile), Percentile(grey, HighlightPercentile)};
+}
+
+// The seed on the reduced grey copy (reduced by `factor`) of those levels, its sky's plane
+// `sky`.
+std::optional<TLimbSeed> SeedOn(const cv::Mat& grey, const TLevels& levels, int factor,
+                                const TSkyPlane& sky) {
+    const double skyLevel = levels.Sky;
+    const double highlights = levels.Highlights;
     if (!(highlights > skyLevel)) {
         return std::nullopt;
     }
@@ -120,9 +131,9 @@ std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
     const cv::Mat reduced = ReducedGrey(picture, factor);
     const TSkyPlane plane = FitSkyPlane(reduced);
     const cv::Mat flat = WithoutSky(reduced, plane);
-    const double contrast = Percentile(flat, HighlightPercentile) - Percentile(flat, SkyPercentile);
-    if (SpanAcross(plane, reduced) > FlatSkySpan * contrast) {
-        return SeedOn(flat, factor, FullScale(plane, factor));
+    const TLevels levels = LevelsOf(flat);
+    if (SpanAcross(plane, reduced) > FlatSkySpan * (levels.Highlights - levels.Sky)) {
+        return SeedOn(flat, levels, factor, FullScale(plane, factor));
     }
-    return SeedOn(reduced, factor, {});
+    return SeedOn(reduced, LevelsOf(reduced), factor, {});
 }
