@@ -374,8 +374,8 @@ TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double
     return result;
 }
 
-// Whether a crescent's usable normals cover the arc that MinimumCrescentRays of
-// CrescentArcRays around the outline do.
+// Whether a crescent has MinimumCrescentRays usable normals, or on a disk with fewer than
+// CrescentArcRays around it, as large a share of them.
 bool CrescentArcHolds(const std::vector<TRay>& normals, const TEllipse& e) {
     const int around = RayCount(Perimeter(e));
     const double needed = double(MinimumCrescentRays) * around / std::max(around, CrescentArcRays);
@@ -558,7 +558,10 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
     // A crescent's coarse outline lies off its disk's centre, towards the Sun, by up to the
     // unlit depth: its limb may lie inside the seed rays' window.
     if (!fit && model.PhaseAngle_deg > QuadraturePhase_deg && why != TLimbNoFit::Clipped) {
-        fit = FitFromSeed(sampler, model, start, weakest, true, why);
+        TLimbNoFit again = why;
+        fit = FitFromSeed(sampler, model, start, weakest, true, again);
+        // The first reason stands unless the second try got further than the seed rays.
+        why = again == TLimbNoFit::TooFewPoints ? why : again;
     }
     return fit;
 }

@@ -16,8 +16,9 @@
 //   coarse outline's size, its limb points scatter by more than the blur, the limb is
 //   clipped at the full scale in every colour (a bare surface: overexposed; a colour picture
 //   clipped in some colours is measured in its least clipped one), a crescent's bright limb is
-//   nowhere wider than the profiles' reach and a margin, or the limb found is not closed and
-//   clear of the noise (LimbReportable). Saturn's rings, and its globe where the rings can be
+//   wider than the profiles' reach and a margin over too short an arc or its fit's standard
+//   error exceeds 2 % of the diameter, or the limb found is not closed and clear of the noise
+//   (LimbReportable). Saturn's rings, and its globe where the rings can be
 //   fitted, are measured by the ring-plane fits (imaging/RingPlaneFit.h,
 //   imaging/SaturnGlobeFit.h) with their own reasons.
 // Notes: a coarse outline (a threshold a quarter up from the sky; a sky that brightens across
