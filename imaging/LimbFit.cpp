@@ -45,15 +45,7 @@ constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points
 constexpr double StrayRmsMin_px = 1.0;
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
-// Normals on a crescent's bright limb, at least, wide enough for the profiles, of this many
-// around the outline: a shorter arc cannot hold the outline's centre and size apart. A small
-// disk, with fewer normals around it at their 2 px spacing, needs the same arc.
-constexpr int MinimumCrescentRays = 24;
-constexpr int CrescentArcRays = 200;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
-// Of the diameter, the largest standard error of a crescent's fit: its bright limb holds the
-// size no better than the coarse outline does beyond it.
-constexpr double CrescentMaxError = 0.02;
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
 
@@ -374,14 +366,6 @@ TLimbFit Result(const TEllipseFit& fit, double statistical, double sigma, double
     return result;
 }
 
-// Whether a crescent has MinimumCrescentRays usable normals, or on a disk with fewer than
-// CrescentArcRays around it, as large a share of them.
-bool CrescentArcHolds(const std::vector<TRay>& normals, const TEllipse& e) {
-    const int around = RayCount(Perimeter(e));
-    const double needed = double(MinimumCrescentRays) * around / std::max(around, CrescentArcRays);
-    return double(normals.size()) >= needed;
-}
-
 // A fit that strayed far from the coarse outline has followed something else: no result
 // rather than a guess.
 bool Plausible(const TEllipse& fitted, const TEllipse& start) {
@@ -448,7 +432,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     }
     const std::vector<TRay> normals = NormalRays(fit.Ellipse, model, sunAngle, reach, part);
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
-        !CrescentArcHolds(normals, fit.Ellipse)) {
+        !CrescentArcHolds(normals.size(), fit.Ellipse)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }
@@ -501,7 +485,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
                std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
-        !(result.DiameterError_px <= CrescentMaxError * result.Diameter_px)) {
+        !CrescentHoldsSize(result)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }

@@ -45,6 +45,14 @@ std::vector<TLimbPart> LimbParts(const TLimbModel& model);
 bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
                   double reach);
 
+// Past quadrature, whether `usable` normals on a crescent's bright limb (OnBrightLimb) hold the
+// outline's centre and size apart: at least 24, or on a disk with fewer than 200 normals
+// around it (at their 2 px spacing) as large a share of them, the same arc.
+bool CrescentArcHolds(std::size_t usable, const TEllipse& e);
+// Whether a crescent's fit holds its size better than the coarse outline beyond it: its
+// standard error within 2 % of the diameter.
+bool CrescentHoldsSize(const TLimbFit& fit);
+
 // Rays from the seed ellipse's centre across its outline (+-a quarter of its radius, or with
 // `fromCentre` from the centre itself out), or for the rings along its normals off the globe;
 // those crossing Saturn's rings are left out.
