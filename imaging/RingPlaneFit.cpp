@@ -1,5 +1,6 @@
 #include "imaging/RingPlaneFit.h"
 
+#include "imaging/ClippedChannel.h"
 #include "imaging/LimbRaySets.h"
 #include "imaging/LimbRays.h"
 #include "imaging/LimbSeed.h"
@@ -34,7 +35,10 @@ constexpr double InnerMaskRatio = 0.78; // of the outer radius: the B ring's out
 constexpr int Rounds = 3;               // of masks and robust weights
 constexpr int MaxIterations = 25;
 constexpr int MinimumPixels = 60;
-constexpr double ClippedShare = 0.9;   // of the A ring's pixels
+constexpr double ClippedShare = 0.9; // of the A ring's pixels
+// In a grey picture no colour channel is less clipped: the lower bounds then hold the edge
+// until a few per cent of the A ring's pixels remain below the full scale.
+constexpr double GreyClippedShare = 0.98;
 constexpr double RingSignificance = 5; // standard errors of the A ring's brightness
 constexpr double StrayShare = 0.25;    // of the seed's radius
 // Beyond the scatter: a share of the blur, for a blur whose shape is only near a Gaussian.
@@ -47,6 +51,8 @@ constexpr double ThinRingsShare = 0.3;
 constexpr double ClippedRingsShare = 0.2;
 constexpr double ClippedDoubtFrom = 0.1; // of the A ring's pixels in the fit
 constexpr int NonlinearCount = 5;        // centre, semi-major axis, angle, blur
+// The spread light's shape is itself a guess: half of what it moves the edge is a doubt.
+constexpr double SpreadDoubtShare = 0.5;
 
 TRingOutline OutlineOf(const std::vector<double>& p) {
     return {p[0], p[1], p[2], p[3], std::max(p[4], SmallestSigma_px)};
@@ -115,7 +121,7 @@ double ModelDoubt(const TRingOutline& o, double s, double clippedShare) {
 }
 
 TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& sel, double s,
-                double variance) {
+                double variance, double plainSemiMajor) {
     const TRingPixels& pixels = sel.Pixels;
     const double clippedShare = double(sel.ClippedPixels) / std::max(sel.RingPixels, 1);
     const double f = crop.Factor;
@@ -128,7 +134,8 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
     result.Diameter_px = 2 * f * o.SemiMajor;
     result.DiameterError_px =
         2 * std::sqrt(statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
-                      std::pow(f * ModelDoubt(o, s, clippedShare), 2));
+                      std::pow(f * ModelDoubt(o, s, clippedShare), 2) +
+                      std::pow(f * SpreadDoubtShare * (o.SemiMajor - plainSemiMajor), 2));
     result.CenterX = crop.OriginX + f * o.CenterX;
     result.CenterY = crop.OriginY + f * o.CenterY;
     const double angle = std::remainder(o.Angle_rad, Pi) / DegreesToRadians;
@@ -213,11 +220,12 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
     return semiMajor;
 }
 
-// The fit from `p` in rounds of pixel selection and robust weights; `sel` the last round's
-// pixels. Nullopt (reason in `why`) for too few pixels, most of the A ring clipped, or a fit
-// that does not settle.
+// The fit from `p` in rounds of pixel selection and robust weights, the later ones with the
+// spread light; `sel` the last round's pixels, `plainSemiMajor` the first round's edge. Nullopt
+// (reason in `why`) for too few pixels, most of the A ring clipped, or a fit that does not settle.
 std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p, double s,
-                                   TSelection& sel, TLimbNoFit& why) {
+                                   double clippedShare, TSelection& sel, double& plainSemiMajor,
+                                   TLimbNoFit& why) {
     TModelRun run;
     std::vector<double> weights;
     for (int round = 0; round < Rounds; ++round) {
@@ -226,7 +234,7 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
             why = TLimbNoFit::TooFewPoints;
             return std::nullopt;
         }
-        if (sel.ClippedPixels > ClippedShare * sel.RingPixels) {
+        if (sel.ClippedPixels > clippedShare * sel.RingPixels) {
             why = TLimbNoFit::Clipped;
             return std::nullopt;
         }
@@ -235,6 +243,8 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
             weights = RobustWeights(crop.Luma, sel.Pixels,
                                     SolveRingModel(crop, OutlineOf(p), s, sel.Pixels));
             sel = SelectPixels(crop, OutlineOf(p), s, weights);
+            sel.Pixels.Spread =
+                SpreadLight(crop, OutlineOf(p), s, run.Fit.Levels, SpreadWidths(OutlineOf(p)));
         }
         const TRingPixels& pixels = sel.Pixels;
         const TModelProblem problem{[&](const std::vector<double>& q) {
@@ -243,6 +253,9 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
                                     {0.02, 0.02, 0.02, 0.02 / std::max(p[2], 1.0), 0.01},
                                     {-INFINITY, -INFINITY, -INFINITY, -INFINITY, SmallestSigma_px}};
         run = MinimiseModel(problem, p, pixels, MaxIterations);
+        if (round == 0) {
+            plainSemiMajor = run.Params[2];
+        }
         p = run.Params;
         if (!run.Fit.Solved) {
             break;
@@ -280,11 +293,14 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     const double f = crop.Factor;
     solved.AxisRatio = std::clamp(model.AxisRatio, 0.0, 1.0);
     TSelection sel;
-    const auto run =
-        FitRounds(crop,
-                  {(seed->CenterX - crop.OriginX) / f, (seed->CenterY - crop.OriginY) / f,
-                   start / f, angle, StartSigma_px},
-                  solved.AxisRatio, sel, why);
+    const std::vector<double> p0 = {(seed->CenterX - crop.OriginX) / f,
+                                    (seed->CenterY - crop.OriginY) / f, start / f, angle,
+                                    StartSigma_px};
+    double plain = 0;
+    auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, plain, why);
+    if (!run && why == TLimbNoFit::Clipped && !LeastClippedChannel(picture)) {
+        run = FitRounds(crop, p0, solved.AxisRatio, GreyClippedShare, sel, plain, why);
+    }
     if (!run) {
         return std::nullopt;
     }
@@ -293,12 +309,19 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
         return std::nullopt;
     }
     const double variance = ResidualVariance(run->Fit, sel.Pixels, NonlinearCount);
-    if (!RingStandsOut(run->Fit, sel.Pixels, variance)) {
+    // The spread light may share the A ring's light where the zones blur together: the A ring
+    // must stand out without it.
+    TRingPixels unspread = sel.Pixels;
+    unspread.Spread.clear();
+    const TRingModelFit bare =
+        SolveRingModel(crop, OutlineOf(run->Params), solved.AxisRatio, unspread);
+    if (!bare.Solved ||
+        !RingStandsOut(bare, unspread, ResidualVariance(bare, unspread, NonlinearCount))) {
         why = TLimbNoFit::NotClear;
         return std::nullopt;
     }
     solved.Outline = OutlineOf(run->Params);
-    solved.Fit = Result(crop, *run, sel, solved.AxisRatio, variance);
+    solved.Fit = Result(crop, *run, sel, solved.AxisRatio, variance, plain);
     return solved;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/RingPlaneModel.h"
 
 #include "imaging/RingPlane.h"
+#include "imaging/RingPlaneLight.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,119 +12,11 @@
 
 namespace {
 
-// Zone boundaries in outer radii, outermost first: the A ring, the Cassini division, the B
-// ring; inside the last lies everything else (C ring, globe).
-constexpr std::array<double, RingZoneCount> Boundaries = {1.0, ARingInner_km / ARingOuter_km,
-                                                          CassiniDivisionInner_km / ARingOuter_km,
-                                                          BRingInner_km / ARingOuter_km};
-constexpr int Subsamples = 2;              // per crop pixel side near a boundary
 constexpr double SmallestAxisRatio = 1e-3; // rings exactly edge-on have no area to draw
 constexpr double BlurKernelSigmas = 4;
-
-// The light of one sub-sample: its shares inside each ring boundary and inside the globe,
-// each ramped over the sub-sample's width across the boundary's first-order distance, so
-// that the model moves smoothly with the outline; where the globe hides a ring or a ring
-// hides the globe.
-struct TSampleShares {
-    std::array<double, RingZoneCount> Zones{}; // of each zone, seen
-    double Globe = 0;                          // of the globe, seen
-    double GlobeMu = 0;                        // the same times mu
-};
-
-double Ramp(double distance_px, double step) {
-    return std::clamp(0.5 - distance_px / step, 0.0, 1.0);
-}
-
-void AddSample(const TRingOutline& o, double s, const TGlobeView* globe, double u, double v,
-               double step, TSampleShares& out) {
-    const double ra = std::hypot(u, v / s); // ring-plane radius, pixels
-    const double gradient = std::hypot(u, v / (s * s)) / std::max(ra, 1e-12);
-    std::array<double, RingZoneCount> inside{};
-    for (int k = 0; k < RingZoneCount; ++k) {
-        inside[k] = Ramp((ra - Boundaries[k] * o.SemiMajor) / std::max(gradient, 1e-12), step);
-    }
-    std::array<double, RingZoneCount> zones{};
-    for (int k = 0; k < RingZoneCount; ++k) {
-        const double inner = k + 1 < RingZoneCount ? inside[k + 1] : 0.0;
-        zones[k] = inside[k] - (globe && k + 1 == RingZoneCount
-                                    ? Ramp((ra - CRingInner_km / ARingOuter_km * o.SemiMajor) /
-                                               std::max(gradient, 1e-12),
-                                           step)
-                                    : inner);
-    }
-    if (!globe) {
-        for (int k = 0; k < RingZoneCount; ++k) {
-            out.Zones[k] += zones[k];
-        }
-        return;
-    }
-    const double gu = u / globe->SemiMajor, gv = v / (globe->SemiMajor * globe->AxisRatio);
-    const double rho = std::hypot(gu, gv);
-    const double globeGradient =
-        std::hypot(gu / globe->SemiMajor, gv / (globe->SemiMajor * globe->AxisRatio)) /
-        std::max(rho, 1e-12);
-    const double onGlobe = Ramp((rho - 1) / std::max(globeGradient, 1e-12), step);
-    const double mu = std::sqrt(std::max(0.0, 1 - rho * rho));
-    const double mu0 = gu * globe->SunU + gv * globe->SunV + mu * globe->SunW;
-    const double lit = mu0 <= 0 ? 0.0 : std::min(1.0, mu0 / std::max(mu, 1e-9));
-    const double depth = globe->FrontSign * v / s * globe->CosB / globe->SemiMajor;
-    double ring = 0;
-    for (double z : zones) {
-        ring += z;
-    }
-    const bool ringInFront = depth > mu;
-    const double ringSeen = ringInFront ? 1.0 : 1.0 - onGlobe;
-    for (int k = 0; k < RingZoneCount; ++k) {
-        out.Zones[k] += zones[k] * ringSeen;
-    }
-    const double globeSeen = onGlobe * (ringInFront ? 1.0 - ring : 1.0);
-    out.Globe += globeSeen * lit;
-    out.GlobeMu += globeSeen * lit * mu;
-}
-
-TSampleShares PixelShares(const TRingOutline& o, double s, const TGlobeView* globe, double x,
-                          double y) {
-    const double c = std::cos(o.Angle_rad), sn = std::sin(o.Angle_rad);
-    TSampleShares shares;
-    const double step = 1.0 / Subsamples;
-    for (int j = 0; j < Subsamples; ++j) {
-        for (int i = 0; i < Subsamples; ++i) {
-            const double dx = x - 0.5 + (i + 0.5) * step - o.CenterX;
-            const double dy = y - 0.5 + (j + 0.5) * step - o.CenterY;
-            AddSample(o, s, globe, dx * c + dy * sn, -dx * sn + dy * c, step, shares);
-        }
-    }
-    constexpr double count = Subsamples * Subsamples;
-    for (double& share : shares.Zones) {
-        share /= count;
-    }
-    shares.Globe /= count;
-    shares.GlobeMu /= count;
-    return shares;
-}
-
-// The unblurred maps of each column's light within `roi` of the crop: the zones, then the
-// globe's two.
-std::vector<cv::Mat> LightMaps(const cv::Rect& roi, const TRingOutline& o, double s,
-                               const TGlobeView* globe) {
-    std::vector<cv::Mat> maps(RingZoneCount + (globe ? GlobeLevelCount : 0));
-    for (cv::Mat& map : maps) {
-        map = cv::Mat::zeros(roi.size(), CV_64F);
-    }
-    for (int y = 0; y < roi.height; ++y) {
-        for (int x = 0; x < roi.width; ++x) {
-            const TSampleShares shares = PixelShares(o, s, globe, roi.x + x, roi.y + y);
-            for (int k = 0; k < RingZoneCount; ++k) {
-                maps[k].at<double>(y, x) = shares.Zones[k];
-            }
-            if (globe) {
-                maps[RingZoneCount].at<double>(y, x) = shares.Globe;
-                maps[RingZoneCount + 1].at<double>(y, x) = shares.GlobeMu;
-            }
-        }
-    }
-    return maps;
-}
+constexpr double SpreadNearSigmas = 2;
+constexpr double SpreadFarSigmas = 4;
+constexpr double SpreadFarShare = 0.1; // of the outer radius
 
 int KernelHalf(double sigma) {
     return std::max(1, int(std::ceil(BlurKernelSigmas * sigma)));
@@ -194,10 +87,11 @@ bool SolveLevels(const cv::Mat& normal, const cv::Mat& right, std::vector<double
 // and slopes.
 class TLevelColumns {
 public:
-    TLevelColumns(const TRingCrop& crop, std::vector<cv::Mat> blurred, cv::Rect roi)
-        : FBlurred(std::move(blurred)), FRoi(roi), FCols(crop.Luma.cols),
+    TLevelColumns(const TRingCrop& crop, std::vector<cv::Mat> blurred, cv::Rect roi,
+                  const std::vector<cv::Mat>& spread)
+        : FBlurred(std::move(blurred)), FSpread(spread), FRoi(roi), FCols(crop.Luma.cols),
           FHalfW(std::max(1.0, crop.Luma.cols / 2.0)), FHalfH(std::max(1.0, crop.Luma.rows / 2.0)),
-          FValues(FBlurred.size() + SkyLevelCount) {}
+          FValues(FBlurred.size() + SkyLevelCount + spread.size()) {}
 
     int Count() const { return int(FValues.size()); }
 
@@ -209,6 +103,9 @@ public:
         FValues[lights] = 1;
         FValues[lights + 1] = x / FHalfW - 1;
         FValues[lights + 2] = y / FHalfH - 1;
+        for (std::size_t k = 0; k < FSpread.size(); ++k) {
+            FValues[lights + SkyLevelCount + k] = FSpread[k].ptr<double>()[index];
+        }
         return FValues;
     }
 
@@ -223,6 +120,7 @@ public:
 
 private:
     std::vector<cv::Mat> FBlurred;
+    const std::vector<cv::Mat>& FSpread;
     cv::Rect FRoi;
     int FCols;
     double FHalfW, FHalfH;
@@ -290,6 +188,28 @@ TRingCrop CropAround(const TLumaSampler& sampler, double cx, double cy, double s
     return crop;
 }
 
+std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, double axisRatio,
+                                 const std::vector<double>& levels,
+                                 const std::vector<double>& widths_px, const TGlobeView* globe) {
+    const cv::Rect whole(0, 0, crop.Luma.cols, crop.Luma.rows);
+    const std::vector<cv::Mat> maps =
+        RingLightMaps(whole, o, std::max(axisRatio, SmallestAxisRatio), globe);
+    cv::Mat light = cv::Mat::zeros(whole.size(), CV_64F);
+    for (std::size_t k = 0; k < maps.size() && k < levels.size(); ++k) {
+        light += levels[k] * maps[k];
+    }
+    std::vector<cv::Mat> spread;
+    for (const double width : widths_px) {
+        spread.push_back(Blurred(light, width));
+    }
+    return spread;
+}
+
+std::vector<double> SpreadWidths(const TRingOutline& o) {
+    return {SpreadNearSigmas * o.Sigma_px,
+            std::max(SpreadFarSigmas * o.Sigma_px, SpreadFarShare * o.SemiMajor)};
+}
+
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y) {
     const double s = std::max(axisRatio, SmallestAxisRatio);
     const double dx = x - o.CenterX, dy = y - o.CenterY;
@@ -304,11 +224,12 @@ TRingModelFit SolveRingModel(const TRingCrop& crop, const TRingOutline& o, doubl
         return fit;
     }
     const cv::Rect roi = Reached(crop, pixels, o.Sigma_px);
-    std::vector<cv::Mat> blurred = LightMaps(roi, o, std::max(axisRatio, SmallestAxisRatio), globe);
+    std::vector<cv::Mat> blurred =
+        RingLightMaps(roi, o, std::max(axisRatio, SmallestAxisRatio), globe);
     for (cv::Mat& map : blurred) {
         map = Blurred(map, o.Sigma_px);
     }
-    TLevelColumns columns(crop, std::move(blurred), roi);
+    TLevelColumns columns(crop, std::move(blurred), roi, pixels.Spread);
     // A clipped pixel counts where the model falls short of it: first the others alone, then
     // with those the first solution leaves below their bound.
     for (int pass = 0; pass < 2; ++pass) {

@@ -49,6 +49,7 @@ struct TGlobeView {
     // Towards the Sun in the globe's frame (u, v, towards the observer): the light fades as
     // mu0 / mu where the Sun stands lower than the observer, nothing on the night side.
     double SunU = 0, SunV = 0, SunW = 1;
+    bool ShadowOnRings = true; // the globe's shadow drawn on the rings
 };
 inline constexpr int GlobeLevelCount = 2;
 
@@ -59,6 +60,9 @@ struct TRingPixels {
     // Per pixel (or empty: none): clipped at the full scale, its light only bounded from below.
     // It counts where the model falls short of it.
     std::vector<bool> Bound;
+    // Further columns of the linear solve as crop-sized CV_64F maps, each level free in sign:
+    // the light spread wider than the blur (haze, a seeing's wings, a sharpened rim's moat).
+    std::vector<cv::Mat> Spread;
 };
 
 struct TRingModelFit {
@@ -71,6 +75,17 @@ struct TRingModelFit {
 // The model for outline `o` with axis ratio `axisRatio`, its levels solved on `pixels`.
 TRingModelFit SolveRingModel(const TRingCrop& crop, const TRingOutline& o, double axisRatio,
                              const TRingPixels& pixels, const TGlobeView* globe = nullptr);
+
+// The model's light (sky left out) with `levels` from SolveRingModel, blurred to each of
+// `widths_px` instead of the outline's sigma, as crop-sized maps for TRingPixels::Spread.
+std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, double axisRatio,
+                                 const std::vector<double>& levels,
+                                 const std::vector<double>& widths_px,
+                                 const TGlobeView* globe = nullptr);
+
+// The widths SpreadLight is asked for: a sharpened rim's moat and a seeing's wings within a
+// few blur sigmas of outline `o`, a haze's glow over a tenth of the rings.
+std::vector<double> SpreadWidths(const TRingOutline& o);
 
 // Ring-plane radius of crop point (x, y) in outer radii of outline `o`.
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y);

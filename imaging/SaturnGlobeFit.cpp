@@ -29,6 +29,8 @@ constexpr double SmallestSigma_px = 0.2;
 // and the limb law's freedom (a + b mu only nears the real law).
 constexpr double BlurShare = 0.06;
 constexpr double FloorError_px = 0.01;
+// The spread light's shape is itself a guess: half of what it moves the limb is a doubt.
+constexpr double SpreadDoubtShare = 0.5;
 
 // Parameters: globe semi-major axis, blur sigma, the Sun's direction around the disk.
 enum { SemiMajorParam, SigmaParam, SunParam };
@@ -90,33 +92,45 @@ struct TGlobeProblem {
     const TRingPlaneSolution& Rings;
     const TLimbModel& Model;
     double FrontSign = 1;
+    bool ShadowOnRings = true;
+
+    TGlobeView View(const std::vector<double>& p) const {
+        TGlobeView view = ViewOf(p, Model, FrontSign);
+        view.ShadowOnRings = ShadowOnRings;
+        return view;
+    }
 
     TRingModelFit Evaluate(const std::vector<double>& p, const TRingPixels& pixels) const {
         TRingOutline outline = Rings.Outline;
         outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
-        const TGlobeView view = ViewOf(p, Model, FrontSign);
+        const TGlobeView view = View(p);
         return SolveRingModel(Crop, outline, Rings.AxisRatio, pixels, &view);
     }
 };
 
-// Which side of the rings is nearer and where the Sun stands: the pair whose model fits the
-// start best.
+// Which side of the rings is nearer, where the Sun stands and whether the globe's shadow
+// shows on the rings: the choice whose model fits the start best.
 void ChooseSides(TGlobeProblem& problem, std::vector<double>& p, const TRingPixels& pixels) {
     double best = INFINITY;
     double bestFront = 1, bestSun = 0;
+    bool bestShadow = false;
     const bool phased = problem.Model.PhaseAngle_deg > PhaseNegligible_deg;
-    for (const double front : {1.0, -1.0}) {
-        for (int k = 0; k < (phased ? SunDirections : 1); ++k) {
-            problem.FrontSign = front;
-            p[SunParam] = 2 * Pi * k / SunDirections;
-            const TRingModelFit fit = problem.Evaluate(p, pixels);
-            const double cost = fit.Solved ? WeightedCost(fit, pixels) : INFINITY;
-            if (cost < best) {
-                best = cost, bestFront = front, bestSun = p[SunParam];
+    for (const bool shadow : {false, true}) {
+        for (const double front : {1.0, -1.0}) {
+            for (int k = 0; k < (phased ? SunDirections : 1); ++k) {
+                problem.FrontSign = front;
+                problem.ShadowOnRings = shadow;
+                p[SunParam] = 2 * Pi * k / SunDirections;
+                const TRingModelFit fit = problem.Evaluate(p, pixels);
+                const double cost = fit.Solved ? WeightedCost(fit, pixels) : INFINITY;
+                if (cost < best) {
+                    best = cost, bestFront = front, bestSun = p[SunParam], bestShadow = shadow;
+                }
             }
         }
     }
     problem.FrontSign = bestFront;
+    problem.ShadowOnRings = bestShadow;
     p[SunParam] = bestSun;
 }
 
@@ -141,7 +155,7 @@ TModelRun MinimiseGlobe(const TGlobeProblem& problem, std::vector<double>& p,
 }
 
 TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRingPixels& pixels,
-                const TLimbModel& model) {
+                const TLimbModel& model, double plainSemiMajor) {
     const double f = rings.Crop.Factor;
     const double variance = ResidualVariance(run.Fit, pixels, int(run.Params.size()));
     cv::Mat covariance;
@@ -151,12 +165,90 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     TLimbFit result = rings.Fit;
     result.Diameter_px = 2 * f * run.Params[SemiMajorParam];
     result.DiameterError_px =
-        2 * std::sqrt(statistical + std::pow(FloorError_px + BlurShare * sigma, 2));
+        2 * std::sqrt(
+                statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
+                std::pow(f * SpreadDoubtShare * (run.Params[SemiMajorParam] - plainSemiMajor), 2));
     result.AxisRatio = model.AxisRatio;
     result.PointsUsed = int(
         std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));
     result.BlurSigma_px = sigma;
     result.BlurCorrection_px = 0;
+    return result;
+}
+
+// The globe's limb fitted with the rings' centre, angle and footprint held, the second round
+// with the light spread wider than the blur; nullopt (reason
+// in `why`) for too few pixels, a limb clipped over much of its band, a fit that does not
+// settle or one that strays from the rings' own scale.
+std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLimbModel& model,
+                                     TLimbNoFit& why) {
+    const double start = rings.Outline.SemiMajor / model.RingOuterRatio;
+    std::vector<double> p = {start, rings.Outline.Sigma_px, 0};
+    TGlobeProblem problem{rings.Crop, rings, model};
+    TRingPixels pixels;
+    TModelRun run;
+    std::vector<double> weights;
+    double plainSemiMajor = start;
+    for (int round = 0; round < Rounds; ++round) {
+        pixels = LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], {});
+        if (int(pixels.Index.size()) < MinimumPixels) {
+            why = TLimbNoFit::TooFewPoints;
+            return std::nullopt;
+        }
+        if (round == 0 && MostlyClipped(pixels)) {
+            why = TLimbNoFit::Clipped;
+            return std::nullopt;
+        }
+        if (round == 0) {
+            ChooseSides(problem, p, pixels);
+        } else {
+            weights = RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
+            pixels =
+                LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
+            TRingOutline outline = rings.Outline;
+            outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
+            const TGlobeView view = problem.View(p);
+            pixels.Spread = SpreadLight(rings.Crop, outline, rings.AxisRatio, run.Fit.Levels,
+                                        SpreadWidths(outline), &view);
+        }
+        run = MinimiseGlobe(problem, p, pixels);
+        if (round == 0) {
+            plainSemiMajor = p[SemiMajorParam];
+        }
+        if (!run.Fit.Solved) {
+            break;
+        }
+    }
+    if (!run.Fit.Solved || !run.Settled || run.Normal.empty()) {
+        why = TLimbNoFit::NoLimbProfile;
+        return std::nullopt;
+    }
+    if (std::abs(p[SemiMajorParam] / start - 1) > StrayShare) {
+        why = TLimbNoFit::Implausible;
+        return std::nullopt;
+    }
+    return Result(rings, run, pixels, model, plainSemiMajor);
+}
+
+// The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.
+TLimbFit GlobeFromRings(const TRingPlaneSolution& rings, const TLimbModel& model) {
+    TLimbFit result = rings.Fit;
+    result.Diameter_px /= model.RingOuterRatio;
+    result.DiameterError_px /= model.RingOuterRatio;
+    result.AxisRatio = model.AxisRatio;
+    return result;
+}
+
+// The two measurements weighed by their variances; where they disagree beyond their errors
+// the error grows by the disagreement (the Birge ratio), so that neither hides a fault.
+TLimbFit Combined(const TLimbFit& limb, const TLimbFit& fromRings) {
+    const double wl = 1 / std::pow(std::max(limb.DiameterError_px, 1e-9), 2);
+    const double wr = 1 / std::pow(std::max(fromRings.DiameterError_px, 1e-9), 2);
+    const double difference = limb.Diameter_px - fromRings.Diameter_px;
+    const double chi2 = difference * difference * wl * wr / (wl + wr);
+    TLimbFit result = limb;
+    result.Diameter_px = (wl * limb.Diameter_px + wr * fromRings.Diameter_px) / (wl + wr);
+    result.DiameterError_px = std::sqrt(std::max(chi2, 1.0) / (wl + wr));
     return result;
 }
 
@@ -172,41 +264,8 @@ std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel&
     if (!rings) {
         return std::nullopt;
     }
-    const double start = rings->Outline.SemiMajor / model.RingOuterRatio;
-    std::vector<double> p = {start, rings->Outline.Sigma_px, 0};
-    TGlobeProblem problem{rings->Crop, *rings, model};
-    TRingPixels pixels;
-    TModelRun run;
-    std::vector<double> weights;
-    for (int round = 0; round < Rounds; ++round) {
-        pixels = LimbPixels(rings->Crop, rings->Outline, ViewOf(p, model, 1), p[SigmaParam], {});
-        if (int(pixels.Index.size()) < MinimumPixels) {
-            why = TLimbNoFit::TooFewPoints;
-            return std::nullopt;
-        }
-        if (round == 0 && MostlyClipped(pixels)) {
-            why = TLimbNoFit::Clipped;
-            return std::nullopt;
-        }
-        if (round == 0) {
-            ChooseSides(problem, p, pixels);
-        } else {
-            weights = RobustWeights(rings->Crop.Luma, pixels, problem.Evaluate(p, pixels));
-            pixels = LimbPixels(rings->Crop, rings->Outline, ViewOf(p, model, 1), p[SigmaParam],
-                                weights);
-        }
-        run = MinimiseGlobe(problem, p, pixels);
-        if (!run.Fit.Solved) {
-            break;
-        }
-    }
-    if (!run.Fit.Solved || !run.Settled || run.Normal.empty()) {
-        why = TLimbNoFit::NoLimbProfile;
-        return std::nullopt;
-    }
-    if (std::abs(p[SemiMajorParam] / start - 1) > StrayShare) {
-        why = TLimbNoFit::Implausible;
-        return std::nullopt;
-    }
-    return Result(*rings, run, pixels, model);
+    const TLimbFit fromRings = GlobeFromRings(*rings, model);
+    TLimbNoFit limbWhy = TLimbNoFit::NoLimbProfile;
+    const auto limb = FitGlobeLimb(*rings, model, limbWhy);
+    return limb ? Combined(*limb, fromRings) : fromRings;
 }

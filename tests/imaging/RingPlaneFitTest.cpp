@@ -15,7 +15,8 @@ constexpr double CoverageSigmas = 3;
 constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
 constexpr double RingOuterRatio = 136775.0 / 60268.0;
 
-// Saturn with its rings open `tilt_deg`, the rings `ringDiameter` pixels across.
+// Saturn with its rings open `tilt_deg`, the rings `ringDiameter` pixels across; a haze
+// scatters `glowShare` of the light over `glowRadii` globe radii.
 struct TRingCase {
     std::string Name;
     double RingDiameter = 0;
@@ -24,6 +25,10 @@ struct TRingCase {
     double Blur = 1;
     int Depth = 8;
     double MoffatBeta = 0;
+    double GlowShare = 0;
+    double GlowRadii = 0;
+    double MaxError = GoalMaxError; // of the ring diameter
+    bool Shadows = false;
 };
 
 void PrintTo(const TRingCase& c, std::ostream* os) {
@@ -50,6 +55,9 @@ TSynthScene RingScene(const TRingCase& c) {
     s.RingOuterRatio = RingOuterRatio;
     s.BlurSigma = c.Blur;
     s.MoffatBeta = c.MoffatBeta;
+    s.GlowShare = c.GlowShare;
+    s.GlowSigma = c.GlowRadii * s.EquatorialRadius;
+    s.RingShadows = c.Shadows;
     s.Depth = c.Depth;
     s.Channels = 3;
     s.SkyGradientY = 3e-5;
@@ -67,7 +75,9 @@ TLimbModel RingModel(double tilt_deg) {
 
 // The ring system as real nights show it: open wide and turned, small, half open under a
 // Moffat blur, and nearly edge-on (a line the blur thickens), where the outline once fell
-// short of the ring tips or gave no result.
+// short of the ring tips or gave no result; under haze and a Moffat blur, where a Gaussian
+// alone read the rings 0.4-1 % small: within 0.2 % now; and with the globe's shadow across
+// them.
 class RingPlaneGoal : public testing::TestWithParam<TRingCase> {};
 
 TEST_P(RingPlaneGoal, RingDiameterWithinGoalAndReportedError) {
@@ -78,19 +88,23 @@ TEST_P(RingPlaneGoal, RingDiameterWithinGoalAndReportedError) {
     const auto fit = FitLimb(RenderSyntheticPlanet(scene), RingModel(c.Tilt_deg), &why);
     ASSERT_TRUE(fit.has_value()) << "no result, reason " << int(why);
     const double error = fit->Diameter_px - truth;
-    EXPECT_LE(std::abs(error), GoalMaxError * truth)
+    EXPECT_LE(std::abs(error), c.MaxError * truth)
         << "fitted " << fit->Diameter_px << " px, true " << truth << " px";
     EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
         << "off by " << error << " px, reported +-" << fit->DiameterError_px;
     EXPECT_NEAR(std::remainder(fit->Angle_deg - c.EquatorAngle_deg, 180), 0, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rendered, RingPlaneGoal,
-                         testing::Values(TRingCase{"OpenTurned16bit", 180, 27, 30, 2.0, 16, 3.5},
-                                         TRingCase{"Small95px", 95, 20, -8, 1.6, 8, 2.5},
-                                         TRingCase{"HalfOpenMoffat", 140, 10, 65, 2.0, 8, 3.0},
-                                         TRingCase{"EdgeOn2deg", 160, 2, 12, 1.0, 8},
-                                         TRingCase{"EdgeOnBlurred", 120, 2, -40, 2.0, 16}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rendered, RingPlaneGoal,
+    testing::Values(TRingCase{"OpenTurned16bit", 180, 27, 30, 2.0, 16, 3.5},
+                    TRingCase{"Small95px", 95, 20, -8, 1.6, 8, 2.5},
+                    TRingCase{"HalfOpenMoffat", 140, 10, 65, 2.0, 8, 3.0},
+                    TRingCase{"EdgeOn2deg", 160, 2, 12, 1.0, 8},
+                    TRingCase{"EdgeOnBlurred", 120, 2, -40, 2.0, 16},
+                    TRingCase{"HazeMoffat", 80, 27, 35, 2.0, 16, 3.0, 0.1, 0.3, 0.002},
+                    TRingCase{"HazeTurned", 120, 18, -70, 2.5, 16, 2.5, 0.15, 0.2, 0.002},
+                    TRingCase{"Shadowed", 150, 24, 15, 1.2, 16, 0, 0, 0, 0.002, true}),
+    [](const auto& info) { return info.param.Name; });
 
 } // namespace

@@ -17,7 +17,8 @@ constexpr double RingOuterRatio = 136775.0 / 60268.0;
 constexpr double RingInnerRatio = 74658.0 / 60268.0;
 
 // Saturn's globe `globeDiameter` pixels across with its rings open `tilt_deg`, their light
-// `ringShare` times the usual.
+// `ringShare` times the usual, its centre at `peak` of the full scale (above 1: clipped), the
+// seeing of the Moffat kind for a `moffatBeta` above 0.
 struct TGlobeCase {
     std::string Name;
     double GlobeDiameter = 0;
@@ -25,6 +26,11 @@ struct TGlobeCase {
     double EquatorAngle_deg = 0;
     double Blur = 1;
     double RingShare = 1;
+    double Peak = 0.8;
+    double MoffatBeta = 0;
+    double SharpenAmount = 0;
+    double MaxError = GoalMaxError; // of the equatorial diameter
+    bool Shadows = false;
 };
 
 void PrintTo(const TGlobeCase& c, std::ostream* os) {
@@ -55,6 +61,11 @@ TSynthScene GlobeScene(const TGlobeCase& c) {
     s.RingOuterRatio = RingOuterRatio;
     s.RingShare = c.RingShare;
     s.BlurSigma = c.Blur;
+    s.Peak = c.Peak;
+    s.MoffatBeta = c.MoffatBeta;
+    s.SharpenAmount = c.SharpenAmount;
+    s.SharpenSigma = 1.5 * c.Blur;
+    s.RingShadows = c.Shadows;
     s.Depth = 16;
     s.Channels = 3;
     s.SkyGradientX = -2e-5;
@@ -73,7 +84,11 @@ TLimbModel GlobeModel(double tilt_deg) {
 
 // The globe with the rings open, at several camera angles and sizes, and beside rings too
 // faint for the coarse outline: the rings crossing and hiding its limb once left too few
-// limb points, or an ellipse inside the globe.
+// limb points, or an ellipse inside the globe; a globe clipped over the band about its limb
+// once gave no result, and a small sharpened one read 0.3-0.5 % small (its rim and moat pull
+// the limb in): within 0.2 % now, as the rings' outer edge holds its scale. Beside rings seen
+// edge-on, which hold it loosely, a sharpened globe once erred by 3.4 standard errors. The
+// shadows of the globe on the rings and of the rings on the globe leave it within 0.2 %.
 class SaturnGlobeGoal : public testing::TestWithParam<TGlobeCase> {};
 
 TEST_P(SaturnGlobeGoal, EquatorWithinGoalAndReportedError) {
@@ -84,19 +99,25 @@ TEST_P(SaturnGlobeGoal, EquatorWithinGoalAndReportedError) {
     const auto fit = FitLimb(RenderSyntheticPlanet(scene), GlobeModel(c.Tilt_deg), &why);
     ASSERT_TRUE(fit.has_value()) << "no result, reason " << int(why);
     const double error = fit->Diameter_px - truth;
-    EXPECT_LE(std::abs(error), GoalMaxError * truth)
+    EXPECT_LE(std::abs(error), c.MaxError * truth)
         << "fitted " << fit->Diameter_px << " px, true " << truth << " px";
     EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
         << "off by " << error << " px, reported +-" << fit->DiameterError_px;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rendered, SaturnGlobeGoal,
-                         testing::Values(TGlobeCase{"Open18At96px", 96, 18, 0},
-                                         TGlobeCase{"Open18Turned", 96, 18, 57},
-                                         TGlobeCase{"Open18At144px", 144, 18, -33},
-                                         TGlobeCase{"Open18At384px", 384, 18, 20, 2.0},
-                                         TGlobeCase{"Open27Blurred", 80, 27, 100, 2.5},
-                                         TGlobeCase{"FaintRings", 96, 18, 10, 1.0, 0.1}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rendered, SaturnGlobeGoal,
+    testing::Values(TGlobeCase{"Open18At96px", 96, 18, 0}, TGlobeCase{"Open18Turned", 96, 18, 57},
+                    TGlobeCase{"Open18At144px", 144, 18, -33},
+                    TGlobeCase{"Open18At384px", 384, 18, 20, 2.0},
+                    TGlobeCase{"Open27Blurred", 80, 27, 100, 2.5},
+                    TGlobeCase{"FaintRings", 96, 18, 10, 1.0, 0.1},
+                    TGlobeCase{"Clipped", 96, 18, 40, 1.5, 1.0, 2.0},
+                    TGlobeCase{"ClippedMoffat", 70, 27, -65, 2.0, 1.0, 2.8, 3.0},
+                    TGlobeCase{"SharpenedSmall", 50, 18, 25, 1.5, 1.0, 0.8, 0, 0.8, 0.002},
+                    TGlobeCase{"SharpenedMoffat", 64, 27, -20, 2.0, 1.0, 0.8, 3.0, 0.6, 0.002},
+                    TGlobeCase{"SharpenedEdgeOnSmall", 50, 3, -15, 1.8, 1.0, 0.7, 0, 1.0},
+                    TGlobeCase{"Shadowed", 90, 24, 35, 1.2, 1.0, 0.8, 0, 0, 0.002, true}),
+    [](const auto& info) { return info.param.Name; });
 
 } // namespace

@@ -213,6 +213,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
     c.Scene.Rings = true;
     c.Scene.RingTilt_deg = pick.Coin() ? tilt : -tilt;
     c.Scene.RingOuterRatio = SaturnRingOuter;
+    c.Scene.RingShadows = i < CasesPerCategory / 2; // half the pictures, every opening
     c.Scene.PhaseAngle_deg = pick.Uniform(0, 6);
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
     if (rings) {

@@ -1,6 +1,7 @@
 #include "tools/synth/SyntheticPlanet.h"
 
 #include "tools/synth/SynthOptics.h"
+#include "tools/synth/SynthShadows.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -115,13 +116,20 @@ double Intrinsic(const TSynthScene& s, const TSceneFrame& f, double x, double y)
     const double v = (-dx * f.sinA + dy * f.cosA) * f.inverseRadius * f.polarScale;
     const double rho2 = u * u + v * v;
     const double mu = rho2 < 1.0 ? std::sqrt(1.0 - rho2) : -1.0;
+    const bool shadows = s.Rings && s.RingShadows && f.sinB > 0;
+    const TShadowGeometry g{f.sinB, f.cosB, f.polarScale, f.sunX, f.sunY, f.sunZ};
     double value = mu >= 0 ? s.Peak * SurfaceShade(s, f, u, v, mu) : 0.0;
+    if (mu >= 0 && shadows) {
+        // A ring's opacity taken as its brightness: the dense B ring darkens the globe most.
+        const double crossing = RingShadowRadius(g, u, v / f.polarScale, mu);
+        value *= 1 - (crossing < 0 ? 0.0 : RingBrightness(s, crossing));
+    }
     if (s.Rings && f.sinB > 0) {
         const double vPlane = (-dx * f.sinA + dy * f.cosA) * f.inverseRadius / f.sinB;
         const double depth = vPlane * f.cosB; // towards the observer
         const double ring = RingBrightness(s, std::hypot(u, vPlane));
         if (ring > 0 && (mu < 0 || depth > mu)) {
-            value = s.Peak * ring * s.RingShare;
+            value = s.Peak * ring * s.RingShare * (shadows ? GlobeShadowLit(g, u, vPlane) : 1.0);
         }
     }
     if (const TSynthTransit* moon = TransitMoonAt(s.Features, u, v, f.polarScale)) {

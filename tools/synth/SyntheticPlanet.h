@@ -44,6 +44,7 @@ struct TSynthScene {
     double RingTilt_deg = 0;      // B: ring opening towards the observer
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     double RingShare = 1;           // the rings' brightness, times their usual share
+    bool RingShadows = false;       // the globe's shadow on the rings and theirs on the globe
     std::vector<TSynthMoon> Moons;
     TSynthFeatures Features; // spots, maria and polar caps; moons in transit and their shadows
     double BlurSigma = 1;    // Gaussian seeing, sigma in pixels
