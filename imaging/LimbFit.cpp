@@ -1,6 +1,7 @@
 #include "imaging/LimbFit.h"
 
 #include "imaging/ClippedChannel.h"
+#include "imaging/ClippedLimb.h"
 #include "imaging/EdgeModel.h"
 #include "imaging/EllipseFit.h"
 #include "imaging/LimbGate.h"
@@ -51,6 +52,15 @@ constexpr int MinimumCrescentRays = 24;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
+// A clipped limb's profiles reach this many times the reach outwards, for the blur's tail.
+constexpr double ClippedOuterReach = 2;
+// A clipped limb's doubt: twice its mean profile's standard error (covariance and limb law),
+// and a share of the blur (a sharpened rim or a demosaiced edge the model misses), calibrated
+// on the default and seeded sets so that their clipped pictures lie within 3 sigmas.
+constexpr double ClippedErrorFactor = 2;
+constexpr double ClippedBlurShare = 0.45;
+// Of the diameter: a clipped limb placed less closely than this is reported as clipped.
+constexpr double ClippedMaximumError = 0.015;
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -411,11 +421,55 @@ double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEl
     return LawDoubtShare * std::abs(rival.Ellipse.SemiMajor - fit.Ellipse.SemiMajor);
 }
 
+// The light fading towards the terminator pulls a dark limb left in the fit in by up to
+// about the terminator's depth, a (1 - cos i): that much as a doubt.
+double DarkLimbDoubt(const TLimbModel& model, const TEllipse& e, TLimbPart part) {
+    return part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
+               ? 0.0
+               : e.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+}
+
+// A limb clipped at the full scale in every colour: placed from the unclipped outer part of
+// its profiles (imaging/ClippedLimb.h); no result, `clipped`, where too little of it is left
+// to place it within ClippedMaximumError or its points do not trace a limb.
+std::optional<TLimbFit> FitClippedPart(const TLumaSampler& sampler, const TLimbModel& model,
+                                       const TEllipse& start, const TLimbPoints& limb,
+                                       TEllipseFit fit, double reach, TLimbPart part,
+                                       TLimbNoFit& why) {
+    why = TLimbNoFit::Clipped;
+    const TOutlineProfiles across =
+        InlierProfiles(sampler, limb, fit, reach, ClippedOuterReach * reach);
+    const auto clipped = across.Profiles.empty()
+                             ? std::nullopt
+                             : FitClippedLimb(across.Profiles, across.Clipped, -reach,
+                                              SampleStep_px, fit.Ellipse.SemiMajor);
+    if (!clipped) {
+        return std::nullopt;
+    }
+    const double sigma = clipped->Sigma_px;
+    const double steepestSemiMajor = fit.Ellipse.SemiMajor;
+    const TLimbPoints edges = ModelEdges(across, clipped->Offsets, clipped->CurvatureSigma_px);
+    if (!FitPoints(edges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        !FollowsTheLimb(fit, sigma)) {
+        return std::nullopt;
+    }
+    const double doubt =
+        std::hypot(ClippedErrorFactor * clipped->OffsetError_px, ClippedBlurShare * sigma);
+    TLimbFit result =
+        Result(fit, StatisticalVariance(edges, fit, model, sigma), sigma, steepestSemiMajor,
+               std::hypot(DarkLimbDoubt(model, fit.Ellipse, part), doubt));
+    if (result.DiameterError_px > ClippedMaximumError * result.Diameter_px) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 // From the seed rays' first fit on: the limb model's blur, the normals, the model's limb
 // points and the last fit, on the given part of the limb.
 std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
                                 const TEllipse& start, TLimbPoints limb, TEllipseFit fit,
-                                double sunAngle, TLimbPart part, TLimbNoFit& why) {
+                                double sunAngle, TLimbPart part, bool measureClipped,
+                                TLimbNoFit& why) {
     if (part == TLimbPart::BrightLimb) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
         if (!FitPoints(limb, fit.Ellipse, model, fit)) {
@@ -449,10 +503,13 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
     const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
-    if (!edge || !Plausible(fit.Ellipse, start) || LimbClipped(across, edge->Sigma_px, bare)) {
-        why = !edge                            ? TLimbNoFit::NoLimbProfile
-              : !Plausible(fit.Ellipse, start) ? TLimbNoFit::Implausible
-                                               : TLimbNoFit::Clipped;
+    if (edge && Plausible(fit.Ellipse, start) && LimbClipped(across, edge->Sigma_px, bare)) {
+        why = TLimbNoFit::Clipped;
+        return measureClipped ? FitClippedPart(sampler, model, start, limb, fit, reach, part, why)
+                              : std::nullopt;
+    }
+    if (!edge || !Plausible(fit.Ellipse, start)) {
+        why = !edge ? TLimbNoFit::NoLimbProfile : TLimbNoFit::Implausible;
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;
@@ -475,12 +532,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         why = TLimbNoFit::Scattered;
         return std::nullopt;
     }
-    // The light fading towards the terminator pulls a dark limb left in the fit in by up to
-    // about the terminator's depth, a (1 - cos i): that much as a doubt.
-    const double darkLimb =
-        part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
-            ? 0.0
-            : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    const double darkLimb = DarkLimbDoubt(model, fit.Ellipse, part);
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
     const double misfit = MeanMisfitFactor * edge->OffsetError_px;
@@ -489,7 +541,8 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
 }
 
 // The fit of FitLimb, the reason of a nullopt in `why`.
-std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit& why) {
+std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model,
+                                 bool measureClipped, TLimbNoFit& why) {
     if (model.Outline == TLimbOutline::Rings) {
         return FitRingPlane(picture, model, why);
     }
@@ -514,12 +567,21 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
+    // With `measureClipped`, a part clipped at the full scale is measured from its unclipped
+    // outer profile where no part gives a result otherwise.
     std::optional<TLimbFit> best;
+    std::vector<TLimbPart> clippedParts;
     for (const TLimbPart part : LimbParts(model)) {
-        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, why);
+        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, false, why);
         if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
             best = result;
         }
+        if (!result && why == TLimbNoFit::Clipped) {
+            clippedParts.push_back(part);
+        }
+    }
+    for (std::size_t k = 0; measureClipped && !best && k < clippedParts.size(); ++k) {
+        best = FitPart(sampler, model, start, limb, fit, sunAngle, clippedParts[k], true, why);
     }
     if (best && !LimbReportable(sampler, *best)) {
         why = TLimbNoFit::NotClear;
@@ -532,14 +594,19 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
 
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit* why) {
     TLimbNoFit reason = TLimbNoFit::NoBody;
-    std::optional<TLimbFit> fit = FitWhole(picture, model, reason);
+    std::optional<TLimbFit> fit = FitWhole(picture, model, false, reason);
     // A limb clipped in one colour may be whole in another: dispersion aside, one channel's
-    // outline has the same size.
+    // outline has the same size. Clipped in every colour, its unclipped outer part is used.
     if (!fit && reason == TLimbNoFit::Clipped) {
-        if (const auto channel = LeastClippedChannel(picture)) {
-            TLimbNoFit channelReason = reason;
-            fit = FitWhole(*channel, model, channelReason);
+        const auto channel = LeastClippedChannel(picture);
+        TLimbNoFit channelReason = reason;
+        if (channel) {
+            fit = FitWhole(*channel, model, false, channelReason);
             reason = fit ? reason : channelReason;
+        }
+        if (!fit) {
+            const bool inChannel = channel && channelReason == TLimbNoFit::Clipped;
+            fit = FitWhole(inChannel ? *channel : picture, model, true, reason);
         }
     }
     if (!fit && why) {
