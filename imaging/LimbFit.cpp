@@ -11,6 +11,8 @@
 #include "imaging/RingPlaneFit.h"
 #include "imaging/SaturnGlobeFit.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -61,6 +63,7 @@ constexpr double ClippedErrorFactor = 2;
 constexpr double ClippedBlurShare = 0.45;
 // Of the diameter: a clipped limb placed less closely than this is reported as clipped.
 constexpr double ClippedMaximumError = 0.015;
+constexpr int GreenChannel = 1; // of blue, green, red
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -590,6 +593,25 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
     return best;
 }
 
+// A limb clipped in every colour, measured from its edge's outer part in `picture`, and in a
+// colour picture's green too (a one-shot colour camera samples it twice as densely as red and
+// blue, so its demosaiced edge is the truer): the fit with the smaller standard error.
+std::optional<TLimbFit> FitClippedEverywhere(const cv::Mat& picture, const cv::Mat& colour,
+                                             const TLimbModel& model, TLimbNoFit& why) {
+    std::optional<TLimbFit> fit = FitWhole(picture, model, true, why);
+    if (colour.channels() < 3) {
+        return fit;
+    }
+    cv::Mat green;
+    cv::extractChannel(colour, green, GreenChannel);
+    TLimbNoFit greenWhy = why;
+    const auto inGreen = FitWhole(green, model, true, greenWhy);
+    if (inGreen && (!fit || inGreen->DiameterError_px < fit->DiameterError_px)) {
+        return inGreen;
+    }
+    return fit;
+}
+
 } // namespace
 
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit* why) {
@@ -606,7 +628,7 @@ std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model,
         }
         if (!fit) {
             const bool inChannel = channel && channelReason == TLimbNoFit::Clipped;
-            fit = FitWhole(inChannel ? *channel : picture, model, true, reason);
+            fit = FitClippedEverywhere(inChannel ? *channel : picture, picture, model, reason);
         }
     }
     if (!fit && why) {
