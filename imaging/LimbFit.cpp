@@ -289,11 +289,13 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, const TProfileOffsets& of
 }
 
 // A limb clipped within two sigmas of its steepest fall (in most profiles) leaves too little
-// of its blurred edge: read as a level the clipped plateau moves the limb by percents, and read
-// as a lower bound the blur's outer tail (Moffat wings, haze) cannot tell the limb's height and
-// place apart. No result then, rather than an error. A bare surface's bright rim, clipped
-// only at the limb, is modelled (its shape is known); clipped inside as well, the disk was
-// overexposed. The depths are taken from the steepest fall, not from the model's limb.
+// of its blurred edge for the limb model: read as a level the clipped plateau moves the limb
+// by percents. It is measured from the edge's outer part (FitClippedPart) instead. A bare
+// surface's bright rim, clipped only at the limb, is modelled (its shape is known); clipped
+// inside as well, the disk was overexposed. Clouds clipped over most of the profiles' inside
+// are overexposed too, however far in the clipping starts (a limb darkened strongly under
+// sharp seeing): their plateau misplaces the limb as well. The depths are taken from the
+// steepest fall, not from the model's limb.
 bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
     std::vector<double> depths, insideShares;
     const double limb = ClippedLimbDepth * sigma;
@@ -320,7 +322,9 @@ bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    return median(depths) < limb && (!bare || median(insideShares) > OverexposedShare);
+    const bool overexposed = median(insideShares) > OverexposedShare;
+    const bool atTheLimb = median(depths) < limb;
+    return bare ? atTheLimb && overexposed : atTheLimb || overexposed;
 }
 
 // How far in the limb model is fitted. On a small disk the near-limb shape of the general

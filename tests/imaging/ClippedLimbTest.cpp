@@ -16,7 +16,7 @@ constexpr double CoverageSigmas = 3;
 // The largest standard error a clipped limb is reported with (of the diameter, LimbFit.cpp).
 constexpr double ClippedMaximumError = 0.015;
 
-// A disk exposed past the full scale in every colour under Moffat seeing, on a dark sky.
+// A disk exposed past the full scale in every colour, on a dark sky.
 struct TClippedDisk {
     const char* Name;
     bool Jupiter;
@@ -87,6 +87,18 @@ INSTANTIATE_TEST_SUITE_P(Rendered, ClippedDiskMeasured,
                                                       2.0, TLimbLaw::Atmosphere, 0.5, 3},
                                          TClippedDisk{"VenusGrey2xMoffat", false, 90, 1.2, 3, 2.0,
                                                       TLimbLaw::Minnaert, 0.75, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Limbs darkened strongly under sharp seeing, clipped from a few sigmas inside the limb over
+// most of the disk: the limb model once read their plateau as the disk's level, 0.7 to 1.2 %
+// small at 4 to 9 stated sigmas.
+INSTANTIATE_TEST_SUITE_P(DarkLimbs, ClippedDiskMeasured,
+                         testing::Values(TClippedDisk{"VenusDarkLimb3x", false, 60, 0.5, 3, 3.0,
+                                                      TLimbLaw::Minnaert, 1.05, 3},
+                                         TClippedDisk{"VenusLargeDarkLimb3x", false, 90, 0.8, 3,
+                                                      3.0, TLimbLaw::Minnaert, 1.0, 3},
+                                         TClippedDisk{"JupiterDarkLimbGaussian3x", true, 60, 0.7, 0,
+                                                      3.0, TLimbLaw::Minnaert, 1.05, 3}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Where the blur is wide against the disk, or the law cannot be told from the edge's foot,
