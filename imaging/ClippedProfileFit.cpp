@@ -340,6 +340,30 @@ double OffsetDoubt(const TEdgeSearch& search, const TShape& shape, const TOffset
     return doubt;
 }
 
+// One profile's limb within `search` of the mean's, the edge's height as the mean's and the
+// sky the profile's own (its unclipped samples' mean less the edge).
+std::optional<TEdgeOffset> ProfileLimb(const TSamples& s, const TClippedEdgeTemplate& t,
+                                       const TEdgeFitResult& edge, double search) {
+    const auto fitAt = [&](double x0) {
+        TEdgeLevels l{0, edge.Levels.Height};
+        double sky = 0, n = 0;
+        for (std::size_t i = 0; i < s.Size(); ++i) {
+            if (!(*s.Clipped)[i]) {
+                sky += (*s.Values)[i] - Model(t, l, s.X(i) - x0);
+                n += 1;
+            }
+        }
+        l.Sky = n > 0 ? sky / n : 0.0;
+        return TLevelFit{l, CostOf(s, t, x0, l, nullptr)};
+    };
+    const TOffsetFit fit = GridOffset(edge.Offset_px - search, edge.Offset_px + search, fitAt);
+    if (!std::isfinite(fit.Fit.Cost)) {
+        return std::nullopt;
+    }
+    const double rms = std::sqrt(fit.Fit.Cost / double(s.Size()));
+    return TEdgeOffset{fit.Offset_px, rms / edge.Levels.Height};
+}
+
 } // namespace
 
 std::optional<TEdgeFitResult> FitMeanEdge(const TMeanProfile& mean, double start, double step,
@@ -381,27 +405,7 @@ ProfileLimbs(const std::vector<std::vector<double>>& profiles,
     const double search = edge.Blur.Fwhm_px / FwhmPerSigma + SearchBeyondSigma_px;
     std::vector<std::optional<TEdgeOffset>> limbs;
     for (std::size_t k = 0; k < profiles.size(); ++k) {
-        const TSamples s{&profiles[k], &clipped[k], start, step};
-        // The edge's height as the mean's; the sky the profile's own.
-        const auto fitAt = [&](double x0) {
-            TEdgeLevels l{0, edge.Levels.Height};
-            double sky = 0, n = 0;
-            for (std::size_t i = 0; i < s.Size(); ++i) {
-                if (!clipped[k][i]) {
-                    sky += profiles[k][i] - Model(t, l, s.X(i) - x0);
-                    n += 1;
-                }
-            }
-            l.Sky = n > 0 ? sky / n : 0.0;
-            return TLevelFit{l, CostOf(s, t, x0, l, nullptr)};
-        };
-        const TOffsetFit fit = GridOffset(edge.Offset_px - search, edge.Offset_px + search, fitAt);
-        if (!std::isfinite(fit.Fit.Cost)) {
-            limbs.emplace_back();
-            continue;
-        }
-        const double rms = std::sqrt(fit.Fit.Cost / double(s.Size()));
-        limbs.push_back(TEdgeOffset{fit.Offset_px, rms / edge.Levels.Height});
+        limbs.push_back(ProfileLimb({&profiles[k], &clipped[k], start, step}, t, edge, search));
     }
     return limbs;
 }
