@@ -29,7 +29,8 @@ template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int
 
 } // namespace
 
-TLumaSampler::TLumaSampler(const cv::Mat& picture) : FPicture(picture) {
+TLumaSampler::TLumaSampler(const cv::Mat& picture, const TSkyPlane& sky)
+    : FPicture(picture), FSky(sky) {
     FChannels = picture.channels();
 }
 
@@ -81,7 +82,7 @@ double TLumaSampler::At(double x, double y) const {
     const double fy = y - y0;
     const double top = Pixel(x0, y0) * (1 - fx) + Pixel(x1, y0) * fx;
     const double bottom = Pixel(x0, y1) * (1 - fx) + Pixel(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy;
+    return top * (1 - fy) + bottom * fy - FSky.At(x, y);
 }
 
 std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,
