@@ -1,6 +1,7 @@
 #include "imaging/LimbFit.h"
 
 #include "imaging/ClippedChannel.h"
+#include "imaging/ClippedLimb.h"
 #include "imaging/EdgeModel.h"
 #include "imaging/EllipseFit.h"
 #include "imaging/LimbGate.h"
@@ -9,6 +10,8 @@
 #include "imaging/LimbSeed.h"
 #include "imaging/RingPlaneFit.h"
 #include "imaging/SaturnGlobeFit.h"
+
+#include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +51,16 @@ constexpr int JackknifeBlocks = 8;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
+// A clipped limb's profiles reach this many times the reach outwards, for the blur's tail.
+constexpr double ClippedOuterReach = 2;
+// A clipped limb's doubt: twice its mean profile's standard error (covariance and limb law),
+// and a share of the blur (a sharpened rim or a demosaiced edge the model misses), calibrated
+// on the default and seeded sets so that their clipped pictures lie within 3 sigmas.
+constexpr double ClippedErrorFactor = 2;
+constexpr double ClippedBlurShare = 0.45;
+// Of the diameter: a clipped limb placed less closely than this is reported as clipped.
+constexpr double ClippedMaximumError = 0.015;
+constexpr int GreenChannel = 1; // of blue, green, red
 
 struct TLimbPoints {
     std::vector<TPoint2> Points;
@@ -273,11 +286,13 @@ TLimbPoints ModelEdges(const TOutlineProfiles& across, const TProfileOffsets& of
 }
 
 // A limb clipped within two sigmas of its steepest fall (in most profiles) leaves too little
-// of its blurred edge: read as a level the clipped plateau moves the limb by percents, and read
-// as a lower bound the blur's outer tail (Moffat wings, haze) cannot tell the limb's height and
-// place apart. No result then, rather than an error. A bare surface's bright rim, clipped
-// only at the limb, is modelled (its shape is known); clipped inside as well, the disk was
-// overexposed. The depths are taken from the steepest fall, not from the model's limb.
+// of its blurred edge for the limb model: read as a level the clipped plateau moves the limb
+// by percents. It is measured from the edge's outer part (FitClippedPart) instead. A bare
+// surface's bright rim, clipped only at the limb, is modelled (its shape is known); clipped
+// inside as well, the disk was overexposed. Clouds clipped over most of the profiles' inside
+// are overexposed too, however far in the clipping starts (a limb darkened strongly under
+// sharp seeing): their plateau misplaces the limb as well. The depths are taken from the
+// steepest fall, not from the model's limb.
 bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
     std::vector<double> depths, insideShares;
     const double limb = ClippedLimbDepth * sigma;
@@ -304,7 +319,9 @@ bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    return median(depths) < limb && (!bare || median(insideShares) > OverexposedShare);
+    const bool overexposed = median(insideShares) > OverexposedShare;
+    const bool atTheLimb = median(depths) < limb;
+    return bare ? atTheLimb && overexposed : atTheLimb || overexposed;
 }
 
 // How far in the limb model is fitted. On a small disk the near-limb shape of the general
@@ -408,11 +425,55 @@ double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEl
     return LawDoubtShare * std::abs(rival.Ellipse.SemiMajor - fit.Ellipse.SemiMajor);
 }
 
+// The light fading towards the terminator pulls a dark limb left in the fit in by up to
+// about the terminator's depth, a (1 - cos i): that much as a doubt.
+double DarkLimbDoubt(const TLimbModel& model, const TEllipse& e, TLimbPart part) {
+    return part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
+               ? 0.0
+               : e.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+}
+
+// A limb clipped at the full scale in every colour: placed from the unclipped outer part of
+// its profiles (imaging/ClippedLimb.h); no result, `clipped`, where too little of it is left
+// to place it within ClippedMaximumError or its points do not trace a limb.
+std::optional<TLimbFit> FitClippedPart(const TLumaSampler& sampler, const TLimbModel& model,
+                                       const TEllipse& start, const TLimbPoints& limb,
+                                       TEllipseFit fit, double reach, TLimbPart part,
+                                       TLimbNoFit& why) {
+    why = TLimbNoFit::Clipped;
+    const TOutlineProfiles across =
+        InlierProfiles(sampler, limb, fit, reach, ClippedOuterReach * reach);
+    const auto clipped = across.Profiles.empty()
+                             ? std::nullopt
+                             : FitClippedLimb(across.Profiles, across.Clipped, -reach,
+                                              SampleStep_px, fit.Ellipse.SemiMajor);
+    if (!clipped) {
+        return std::nullopt;
+    }
+    const double sigma = clipped->Sigma_px;
+    const double steepestSemiMajor = fit.Ellipse.SemiMajor;
+    const TLimbPoints edges = ModelEdges(across, clipped->Offsets, clipped->CurvatureSigma_px);
+    if (!FitPoints(edges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        !FollowsTheLimb(fit, sigma)) {
+        return std::nullopt;
+    }
+    const double doubt =
+        std::hypot(ClippedErrorFactor * clipped->OffsetError_px, ClippedBlurShare * sigma);
+    TLimbFit result =
+        Result(fit, StatisticalVariance(edges, fit, model, sigma), sigma, steepestSemiMajor,
+               std::hypot(DarkLimbDoubt(model, fit.Ellipse, part), doubt));
+    if (result.DiameterError_px > ClippedMaximumError * result.Diameter_px) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 // From the seed rays' first fit on: the limb model's blur, the normals, the model's limb
 // points and the last fit, on the given part of the limb.
 std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
                                 const TEllipse& start, TLimbPoints limb, TEllipseFit fit,
-                                double sunAngle, TLimbPart part, TLimbNoFit& why) {
+                                double sunAngle, TLimbPart part, bool measureClipped,
+                                TLimbNoFit& why) {
     if (part == TLimbPart::BrightLimb) {
         limb = KeepBrightLimb(limb, model, fit.Ellipse, sunAngle);
         if (!FitPoints(limb, fit.Ellipse, model, fit)) {
@@ -446,10 +507,13 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
     const auto edge = FitEdgeModel(across.Profiles, -inward, SampleStep_px, bare);
-    if (!edge || !Plausible(fit.Ellipse, start) || LimbClipped(across, edge->Sigma_px, bare)) {
-        why = !edge                            ? TLimbNoFit::NoLimbProfile
-              : !Plausible(fit.Ellipse, start) ? TLimbNoFit::Implausible
-                                               : TLimbNoFit::Clipped;
+    if (edge && Plausible(fit.Ellipse, start) && LimbClipped(across, edge->Sigma_px, bare)) {
+        why = TLimbNoFit::Clipped;
+        return measureClipped ? FitClippedPart(sampler, model, start, limb, fit, reach, part, why)
+                              : std::nullopt;
+    }
+    if (!edge || !Plausible(fit.Ellipse, start)) {
+        why = !edge ? TLimbNoFit::NoLimbProfile : TLimbNoFit::Implausible;
         return std::nullopt;
     }
     acrossBare.LambertShare = edge->LambertShare;
@@ -472,12 +536,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         why = TLimbNoFit::Scattered;
         return std::nullopt;
     }
-    // The light fading towards the terminator pulls a dark limb left in the fit in by up to
-    // about the terminator's depth, a (1 - cos i): that much as a doubt.
-    const double darkLimb =
-        part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
-            ? 0.0
-            : fit.Ellipse.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
+    const double darkLimb = DarkLimbDoubt(model, fit.Ellipse, part);
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
     const double misfit = MeanMisfitFactor * edge->OffsetError_px;
@@ -493,10 +552,11 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
 }
 
 // From the coarse outline `start` on: the seed rays (with `fromCentre` from its centre), their
-// first fit, the parts' fits and the best of them if its limb is clear.
+// first fit, the parts' fits and the best of them if its limb is clear (`measureClipped`:
+// below).
 std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbModel& model,
                                     const TEllipse& start, double weakest, bool fromCentre,
-                                    TLimbNoFit& why) {
+                                    bool measureClipped, TLimbNoFit& why) {
     const TLimbPoints limb =
         FindEdges(sampler, SeedRays(start, model, fromCentre), model, weakest, true);
     TEllipseFit fit;
@@ -505,12 +565,21 @@ std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbMode
         return std::nullopt;
     }
     const double sunAngle = SunAngle(limb, fit.Ellipse);
+    // With `measureClipped`, a part clipped at the full scale is measured from its unclipped
+    // outer profile where no part gives a result otherwise.
     std::optional<TLimbFit> best;
+    std::vector<TLimbPart> clippedParts;
     for (const TLimbPart part : LimbParts(model)) {
-        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, why);
+        const auto result = FitPart(sampler, model, start, limb, fit, sunAngle, part, false, why);
         if (result && (!best || result->DiameterError_px < best->DiameterError_px)) {
             best = result;
         }
+        if (!result && why == TLimbNoFit::Clipped) {
+            clippedParts.push_back(part);
+        }
+    }
+    for (std::size_t k = 0; measureClipped && !best && k < clippedParts.size(); ++k) {
+        best = FitPart(sampler, model, start, limb, fit, sunAngle, clippedParts[k], true, why);
     }
     if (best && !LimbReportable(sampler, *best)) {
         why = TLimbNoFit::NotClear;
@@ -520,7 +589,8 @@ std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbMode
 }
 
 // The fit of FitLimb, the reason of a nullopt in `why`.
-std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit& why) {
+std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model,
+                                 bool measureClipped, TLimbNoFit& why) {
     if (model.Outline == TLimbOutline::Rings) {
         return FitRingPlane(picture, model, why);
     }
@@ -538,14 +608,33 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
     const TLumaSampler sampler(picture, seed->Sky);
     const TEllipse start = StartEllipse(*seed, model);
     const double weakest = WeakEdgeShare * seed->Contrast;
-    auto fit = FitFromSeed(sampler, model, start, weakest, false, why);
+    auto fit = FitFromSeed(sampler, model, start, weakest, false, measureClipped, why);
     // A crescent's coarse outline lies off its disk's centre, towards the Sun, by up to the
     // unlit depth: its limb may lie inside the seed rays' window.
     if (!fit && model.PhaseAngle_deg > QuadraturePhase_deg && why != TLimbNoFit::Clipped) {
         TLimbNoFit again = why;
-        fit = FitFromSeed(sampler, model, start, weakest, true, again);
+        fit = FitFromSeed(sampler, model, start, weakest, true, measureClipped, again);
         // The first reason stands unless the second try got further than the seed rays.
         why = again == TLimbNoFit::TooFewPoints ? why : again;
+    }
+    return fit;
+}
+
+// A limb clipped in every colour, measured from its edge's outer part in `picture`, and in a
+// colour picture's green too (a one-shot colour camera samples it twice as densely as red and
+// blue, so its demosaiced edge is the truer): the fit with the smaller standard error.
+std::optional<TLimbFit> FitClippedEverywhere(const cv::Mat& picture, const cv::Mat& colour,
+                                             const TLimbModel& model, TLimbNoFit& why) {
+    std::optional<TLimbFit> fit = FitWhole(picture, model, true, why);
+    if (colour.channels() < 3) {
+        return fit;
+    }
+    cv::Mat green;
+    cv::extractChannel(colour, green, GreenChannel);
+    TLimbNoFit greenWhy = why;
+    const auto inGreen = FitWhole(green, model, true, greenWhy);
+    if (inGreen && (!fit || inGreen->DiameterError_px < fit->DiameterError_px)) {
+        return inGreen;
     }
     return fit;
 }
@@ -554,14 +643,19 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
 
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit* why) {
     TLimbNoFit reason = TLimbNoFit::NoBody;
-    std::optional<TLimbFit> fit = FitWhole(picture, model, reason);
+    std::optional<TLimbFit> fit = FitWhole(picture, model, false, reason);
     // A limb clipped in one colour may be whole in another: dispersion aside, one channel's
-    // outline has the same size.
+    // outline has the same size. Clipped in every colour, its unclipped outer part is used.
     if (!fit && reason == TLimbNoFit::Clipped) {
-        if (const auto channel = LeastClippedChannel(picture)) {
-            TLimbNoFit channelReason = reason;
-            fit = FitWhole(*channel, model, channelReason);
+        const auto channel = LeastClippedChannel(picture);
+        TLimbNoFit channelReason = reason;
+        if (channel) {
+            fit = FitWhole(*channel, model, false, channelReason);
             reason = fit ? reason : channelReason;
+        }
+        if (!fit) {
+            const bool inChannel = channel && channelReason == TLimbNoFit::Clipped;
+            fit = FitClippedEverywhere(inChannel ? *channel : picture, picture, model, reason);
         }
     }
     if (!fit && why) {

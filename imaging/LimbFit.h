@@ -14,8 +14,9 @@
 //   angle in degrees clockwise on the screen, residual and blur in pixels); nullopt when no
 //   body is found, too few limb points remain, the fit strays more than a quarter from the
 //   coarse outline's size, its limb points scatter by more than the blur, the limb is
-//   clipped at the full scale in every colour (a bare surface: overexposed; a colour picture
-//   clipped in some colours is measured in its least clipped one), a crescent's bright limb is
+//   clipped at the full scale in every colour and its edge's unclipped outer part cannot place
+//   it (imaging/ClippedLimb.h; a colour picture clipped in some colours is measured in its
+//   least clipped one), a crescent's bright limb is
 //   wider than the profiles' reach and a margin over too short an arc or its fit's standard
 //   error exceeds 2 % of the diameter, or the limb found is not closed and clear of the noise
 //   (LimbReportable). Saturn's rings, and its globe where the rings can be

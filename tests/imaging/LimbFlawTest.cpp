@@ -280,19 +280,20 @@ TEST(LimbFlaw, LimbClippedInOneColourMeasuredInAnother) {
     }
 }
 
-// Clouds clipped at their limb in every colour (Jupiter exposed to show its moons): their
-// blurred outer tail cannot tell the limb's height and place apart under real seeing. No
-// result, named as such, rather than a limb moved by percents.
-TEST(LimbFlaw, CloudsClippedInEveryColourGiveNoResultAsClipped) {
+// Clouds clipped at their limb in every colour (Jupiter exposed to show its moons): the outer
+// part of their edge, below the full scale, places the limb within its stated error.
+TEST(LimbFlaw, CloudsClippedInEveryColourMeasuredFromTheirOuterEdge) {
     TFlawCase jupiter = Jupiter("Jupiter", 60, 1.5, 8);
     jupiter.Scene.Peak = 2.4;
     const cv::Mat picture = RenderSyntheticPlanet(jupiter.Scene);
     double top = 0;
     cv::minMaxLoc(picture.reshape(1), nullptr, &top);
     ASSERT_EQ(top, 255);
-    TLimbNoFit why = TLimbNoFit::NoBody;
-    EXPECT_FALSE(FitLimb(picture, jupiter.Model, &why).has_value());
-    EXPECT_EQ(why, TLimbNoFit::Clipped);
+    const auto fit = FitLimb(picture, jupiter.Model);
+    ASSERT_TRUE(fit.has_value());
+    const double truth = TrueDiameter(jupiter.Scene, false);
+    EXPECT_NEAR(fit->Diameter_px, truth, CoverageSigmas * fit->DiameterError_px)
+        << "fitted " << fit->Diameter_px << " px, true " << truth << " px";
 }
 
 } // namespace
