@@ -1,5 +1,6 @@
 #include "imaging/EdgeModel.h"
 
+#include "imaging/OrderedConvolution.h"
 #include "imaging/ParallelSlots.h"
 
 #include <algorithm>
@@ -182,15 +183,12 @@ private:
             kernel.push_back(std::exp(-0.5 * z * z) * norm);
         }
         const auto count = static_cast<std::ptrdiff_t>(FValues.size());
+        const std::vector<double> sums =
+            ConvolveInOrder(FValues, kernel, static_cast<std::size_t>(reach));
         TTable table;
         table.Low = -double(reach) * h;
         for (std::ptrdiff_t t = -reach; t < count; ++t) {
-            double sum = 0;
-            for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, t - reach);
-                 j < std::min(count, t + reach); ++j) {
-                sum += kernel[static_cast<std::size_t>(t - j - 1 + reach)] *
-                       FValues[static_cast<std::size_t>(j)];
-            }
+            const double sum = sums[static_cast<std::size_t>(t + reach)];
             const double beyond =
                 0.5 * std::erfc(double(count - t) * h / (sigma * std::numbers::sqrt2));
             table.Values.push_back(sum + beyond * FValues.back());
