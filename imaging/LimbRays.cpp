@@ -27,23 +27,21 @@ template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int
                        [](Sample v) { return v == std::numeric_limits<Sample>::max(); });
 }
 
+// The bilinear blend of the four pixels about a point, read at one depth.
+template <typename Sample>
+double BlendAt(const cv::Mat& picture, int channels, int x0, int y0, int x1, int y1, double fx,
+               double fy) {
+    const double top = LumaAt<Sample>(picture, channels, x0, y0) * (1 - fx) +
+                       LumaAt<Sample>(picture, channels, x1, y0) * fx;
+    const double bottom = LumaAt<Sample>(picture, channels, x0, y1) * (1 - fx) +
+                          LumaAt<Sample>(picture, channels, x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
 } // namespace
 
 TLumaSampler::TLumaSampler(const cv::Mat& picture) : FPicture(picture) {
     FChannels = picture.channels();
-}
-
-double TLumaSampler::Pixel(int x, int y) const {
-    switch (FPicture.depth()) {
-    case CV_8U:
-        return LumaAt<std::uint8_t>(FPicture, FChannels, x, y);
-    case CV_16U:
-        return LumaAt<std::uint16_t>(FPicture, FChannels, x, y);
-    case CV_32F:
-        return LumaAt<float>(FPicture, FChannels, x, y);
-    default:
-        return LumaAt<double>(FPicture, FChannels, x, y);
-    }
 }
 
 bool TLumaSampler::PixelClipped(int x, int y) const {
@@ -79,9 +77,17 @@ double TLumaSampler::At(double x, double y) const {
     const int y1 = std::min(y0 + 1, FPicture.rows - 1);
     const double fx = x - x0;
     const double fy = y - y0;
-    const double top = Pixel(x0, y0) * (1 - fx) + Pixel(x1, y0) * fx;
-    const double bottom = Pixel(x0, y1) * (1 - fx) + Pixel(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy;
+    // One switch on the depth for the four pixels: the profiles read millions of points.
+    switch (FPicture.depth()) {
+    case CV_8U:
+        return BlendAt<std::uint8_t>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    case CV_16U:
+        return BlendAt<std::uint16_t>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    case CV_32F:
+        return BlendAt<float>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    default:
+        return BlendAt<double>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    }
 }
 
 std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,

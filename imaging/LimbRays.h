@@ -21,7 +21,6 @@ public:
     int Height() const { return FPicture.rows; }
 
 private:
-    double Pixel(int x, int y) const;
     bool PixelClipped(int x, int y) const;
 
     cv::Mat FPicture;
