@@ -12,8 +12,9 @@ constexpr double LumaBlue = 0.114;
 constexpr double LumaGreen = 0.587;
 constexpr double LumaRed = 0.299;
 
-template <typename Sample> double LumaAt(const cv::Mat& picture, int channels, int x, int y) {
-    const Sample* p = picture.ptr<Sample>(y) + static_cast<std::ptrdiff_t>(x) * channels;
+// The luma of pixel x of a row.
+template <typename Sample> inline double LumaAt(const Sample* row, int channels, int x) {
+    const Sample* p = row + static_cast<std::ptrdiff_t>(x) * channels;
     if (channels < 3) {
         return double(p[0]);
     }
@@ -31,10 +32,10 @@ template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int
 template <typename Sample>
 double BlendAt(const cv::Mat& picture, int channels, int x0, int y0, int x1, int y1, double fx,
                double fy) {
-    const double top = LumaAt<Sample>(picture, channels, x0, y0) * (1 - fx) +
-                       LumaAt<Sample>(picture, channels, x1, y0) * fx;
-    const double bottom = LumaAt<Sample>(picture, channels, x0, y1) * (1 - fx) +
-                          LumaAt<Sample>(picture, channels, x1, y1) * fx;
+    const Sample* upper = picture.ptr<Sample>(y0);
+    const Sample* lower = picture.ptr<Sample>(y1);
+    const double top = LumaAt(upper, channels, x0) * (1 - fx) + LumaAt(upper, channels, x1) * fx;
+    const double bottom = LumaAt(lower, channels, x0) * (1 - fx) + LumaAt(lower, channels, x1) * fx;
     return top * (1 - fy) + bottom * fy;
 }
 
