@@ -46,9 +46,6 @@ constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points
 constexpr double StrayRmsMin_px = 1.0;
 constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
-// Normals on a crescent's bright limb, at least, wide enough for the profiles: fewer cannot
-// hold the outline's centre and size apart.
-constexpr int MinimumCrescentRays = 24;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
@@ -470,7 +467,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     }
     const std::vector<TRay> normals = NormalRays(fit.Ellipse, model, sunAngle, reach, part);
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
-        int(normals.size()) < MinimumCrescentRays) {
+        !CrescentArcHolds(normals.size(), fit.Ellipse)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }
@@ -519,30 +516,24 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
     const double misfit = MeanMisfitFactor * edge->OffsetError_px;
-    return Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
-                  std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
-}
-
-// The fit of FitLimb, the reason of a nullopt in `why`.
-std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit& why) {
-    if (model.Outline == TLimbOutline::Rings) {
-        return FitRingPlane(picture, model, why);
-    }
-    if (model.RingOuterRatio > 0) {
-        auto globe = FitSaturnGlobe(picture, model, why);
-        if (globe || why == TLimbNoFit::Clipped) {
-            return globe;
-        }
-    }
-    const auto seed = FindLimbSeed(picture);
-    if (!seed) {
-        why = TLimbNoFit::NoBody;
+    const TLimbFit result =
+        Result(fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
+               std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
+    if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
+        !CrescentHoldsSize(result)) {
+        why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }
-    const TLumaSampler sampler(picture);
-    const TEllipse start = StartEllipse(*seed, model);
-    const double weakest = WeakEdgeShare * seed->Contrast;
-    const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model), model, weakest, true);
+    return result;
+}
+
+// From the coarse outline `start` on: the seed rays (with `fromCentre` from its centre), their
+// first fit, the parts' fits and the best of them if its limb is clear.
+std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbModel& model,
+                                    const TEllipse& start, double weakest, bool fromCentre,
+                                    TLimbNoFit& why) {
+    const TLimbPoints limb =
+        FindEdges(sampler, SeedRays(start, model, fromCentre), model, weakest, true);
     TEllipseFit fit;
     if (!FitPoints(limb, start, model, fit)) {
         why = TLimbNoFit::TooFewPoints;
@@ -561,6 +552,37 @@ std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model
         return std::nullopt;
     }
     return best;
+}
+
+// The fit of FitLimb, the reason of a nullopt in `why`.
+std::optional<TLimbFit> FitWhole(const cv::Mat& picture, const TLimbModel& model, TLimbNoFit& why) {
+    if (model.Outline == TLimbOutline::Rings) {
+        return FitRingPlane(picture, model, why);
+    }
+    if (model.RingOuterRatio > 0) {
+        auto globe = FitSaturnGlobe(picture, model, why);
+        if (globe || why == TLimbNoFit::Clipped) {
+            return globe;
+        }
+    }
+    const auto seed = FindLimbSeed(picture);
+    if (!seed) {
+        why = TLimbNoFit::NoBody;
+        return std::nullopt;
+    }
+    const TLumaSampler sampler(picture, seed->Sky);
+    const TEllipse start = StartEllipse(*seed, model);
+    const double weakest = WeakEdgeShare * seed->Contrast;
+    auto fit = FitFromSeed(sampler, model, start, weakest, false, why);
+    // A crescent's coarse outline lies off its disk's centre, towards the Sun, by up to the
+    // unlit depth: its limb may lie inside the seed rays' window.
+    if (!fit && model.PhaseAngle_deg > QuadraturePhase_deg && why != TLimbNoFit::Clipped) {
+        TLimbNoFit again = why;
+        fit = FitFromSeed(sampler, model, start, weakest, true, again);
+        // The first reason stands unless the second try got further than the seed rays.
+        why = again == TLimbNoFit::TooFewPoints ? why : again;
+    }
+    return fit;
 }
 
 } // namespace

@@ -16,13 +16,15 @@
 //   coarse outline's size, its limb points scatter by more than the blur, the limb is
 //   clipped at the full scale in every colour (a bare surface: overexposed; a colour picture
 //   clipped in some colours is measured in its least clipped one), a crescent's bright limb is
-//   nowhere wider than the profiles' reach and a margin, or the limb found is not closed and
-//   clear of the noise (LimbReportable). Saturn's rings, and its globe where the rings can be
+//   wider than the profiles' reach and a margin over too short an arc or its fit's standard
+//   error exceeds 2 % of the diameter, or the limb found is not closed and clear of the noise
+//   (LimbReportable). Saturn's rings, and its globe where the rings can be
 //   fitted, are measured by the ring-plane fits (imaging/RingPlaneFit.h,
 //   imaging/SaturnGlobeFit.h) with their own reasons.
-// Notes: a coarse outline (a threshold a quarter up from the sky) seeds rays; the steepest
-//   falls along them, then along the normals of a first fit, give a robust ellipse of the
-//   given axis ratio. On each normal a limb model (a step with a square-root and a linear
+// Notes: a coarse outline (a threshold a quarter up from the sky; a sky that brightens across
+//   the frame is taken off as a plane first, here and along every profile) seeds rays; the
+//   steepest falls along them, then along the normals of a first fit, give a robust ellipse of
+//   the given axis ratio. On each normal a limb model (a step with a square-root and a linear
 //   rise inwards, blurred by the Gaussian found in the mean profile) locates the limb, moved
 //   out by the curvature shift sigma^2 / 2R (pixels); a last robust fit of those points is
 //   the result. A bare surface's limb law is learnt from the picture (lunar-Lambert or

@@ -37,7 +37,8 @@ enum class TLimbNoFit {
     NotClear,        // the limb found is not closed and clear of the noise
     Clipped,         // the limb is clipped at the picture's full scale
     Scattered,       // the limb points scatter by more than the blur
-    ThinCrescent,    // the lit crescent is nowhere wider than the blur's reach and a margin
+    ThinCrescent,    // the crescent too narrow for the blur's reach, or too short to hold
+                     // the size
 };
 
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.

@@ -16,6 +16,9 @@ constexpr double TerminatorDepth_px = 0.05; // a dark limb with its terminator c
 constexpr int MinimumRays = 64;
 constexpr int MaximumRays = 720;
 constexpr double RaySpacing_px = 2;
+constexpr int MinimumCrescentRays = 24;
+constexpr int CrescentArcRays = 200;
+constexpr double CrescentMaxError = 0.02; // of the diameter
 
 // Is the point on Saturn's rings or within `margin` pixels of them (across the ring plane)?
 bool OnRings(const TLimbModel& model, const TEllipse& globe, TPoint2 p, double margin) {
@@ -125,7 +128,17 @@ bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double 
     return radius * (1 - terminator) > reach + ReachMargin_px;
 }
 
-std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
+bool CrescentArcHolds(std::size_t usable, const TEllipse& e) {
+    const int around = RayCount(Perimeter(e));
+    const double needed = double(MinimumCrescentRays) * around / std::max(around, CrescentArcRays);
+    return double(usable) >= needed;
+}
+
+bool CrescentHoldsSize(const TLimbFit& fit) {
+    return fit.DiameterError_px <= CrescentMaxError * fit.Diameter_px;
+}
+
+std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model, bool fromCentre) {
     if (model.Outline == TLimbOutline::Rings) {
         return RingSeedRays(start, model,
                             std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
@@ -138,7 +151,7 @@ std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model) {
         const double window = std::max(SeedWindowMin_px, SeedWindowShare * start.SemiMajor);
         TRay ray{{start.CenterX, start.CenterY},
                  {std::cos(angle), std::sin(angle)},
-                 std::max(0.0, r - window),
+                 fromCentre ? 0.0 : std::max(0.0, r - window),
                  0,
                  0};
         ray.Count = int((r + window - ray.Start) / SampleStep_px) + 1;

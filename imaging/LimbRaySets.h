@@ -45,9 +45,18 @@ std::vector<TLimbPart> LimbParts(const TLimbModel& model);
 bool OnBrightLimb(const TLimbModel& model, double sunAngle, TPoint2 dir, double radius,
                   double reach);
 
-// Rays from the seed ellipse's centre across its outline (+-a quarter of its radius), or for
-// the rings along its normals off the globe; those crossing Saturn's rings are left out.
-std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model);
+// Past quadrature, whether `usable` normals on a crescent's bright limb (OnBrightLimb) hold the
+// outline's centre and size apart: at least 24, or on a disk with fewer than 200 normals
+// around it (at their 2 px spacing) as large a share of them, the same arc.
+bool CrescentArcHolds(std::size_t usable, const TEllipse& e);
+// Whether a crescent's fit holds its size better than the coarse outline beyond it: its
+// standard error within 2 % of the diameter.
+bool CrescentHoldsSize(const TLimbFit& fit);
+
+// Rays from the seed ellipse's centre across its outline (+-a quarter of its radius, or with
+// `fromCentre` from the centre itself out), or for the rings along its normals off the globe;
+// those crossing Saturn's rings are left out.
+std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model, bool fromCentre = false);
 // Normals of `e`, spaced evenly in eccentric anomaly, profiled over +-reach; left out where
 // the outline bends tighter than the reach, near the rings or the globe (for the rings'
 // outline), or, for the bright limb, off the usable limb of a globe in phase.

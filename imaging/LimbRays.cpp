@@ -41,7 +41,8 @@ double BlendAt(const cv::Mat& picture, int channels, int x0, int y0, int x1, int
 
 } // namespace
 
-TLumaSampler::TLumaSampler(const cv::Mat& picture) : FPicture(picture) {
+TLumaSampler::TLumaSampler(const cv::Mat& picture, const TSkyPlane& sky)
+    : FPicture(picture), FSky(sky) {
     FChannels = picture.channels();
 }
 
@@ -76,9 +77,11 @@ double TLumaSampler::At(double x, double y) const {
     const int y0 = std::min(int(y), FPicture.rows - 2 < 0 ? 0 : FPicture.rows - 2);
     const int x1 = std::min(x0 + 1, FPicture.cols - 1);
     const int y1 = std::min(y0 + 1, FPicture.rows - 1);
-    const double fx = x - x0;
-    const double fy = y - y0;
-    // One switch on the depth for the four pixels: the profiles read millions of points.
+    return Blend(x0, y0, x1, y1, x - x0, y - y0) - FSky.At(x, y);
+}
+
+// One switch on the depth for the four pixels: the profiles read millions of points.
+double TLumaSampler::Blend(int x0, int y0, int x1, int y1, double fx, double fy) const {
     switch (FPicture.depth()) {
     case CV_8U:
         return BlendAt<std::uint8_t>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);

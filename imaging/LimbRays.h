@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SkyPlane.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <optional>
@@ -7,10 +9,11 @@
 
 // Brightness of a decoded picture at sub-pixel positions, at the picture's own depth
 // (8-bit, 16-bit or float samples are never rescaled): grey pictures as they are, blue-green-
-// red(-alpha) ones weighted like the grey conversion (ITU-R BT.601 luma).
+// red(-alpha) ones weighted like the grey conversion (ITU-R BT.601 luma), less the sky's
+// plane when one is given.
 class TLumaSampler {
 public:
-    explicit TLumaSampler(const cv::Mat& picture);
+    explicit TLumaSampler(const cv::Mat& picture, const TSkyPlane& sky = {});
 
     // Bilinear brightness at (x, y), pixel centres at whole numbers; NaN outside the frame.
     double At(double x, double y) const;
@@ -21,10 +24,13 @@ public:
     int Height() const { return FPicture.rows; }
 
 private:
+    // The bilinear blend of pixels (x0, y0) to (x1, y1) at fractions fx, fy, before the sky.
+    double Blend(int x0, int y0, int x1, int y1, double fx, double fy) const;
     bool PixelClipped(int x, int y) const;
 
     cv::Mat FPicture;
     int FChannels = 1;
+    TSkyPlane FSky;
 };
 
 // A straight sampling line: point `Base` and unit direction (`DirX`, `DirY`); sample i lies

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -93,6 +94,29 @@ std::vector<TFlawCase> Cases() {
     twilight.Scene.SkyGradientX = 0.15 / twilight.Scene.Width;
     twilight.Scene.SkyGradientY = -0.05 / twilight.Scene.Height;
     cases.push_back(twilight);
+    // A low planet or the Sun exposed short of the full scale over a bright sky that changes
+    // across the frame by half the disk's own light or more: the coarse outline's threshold,
+    // a quarter up from the darkest sky, took in the bright side of the frame.
+    TFlawCase sun{"SunTwilightGradient", Scene(90, 2.0, 16, 1), {}};
+    sun.Scene.Law = TLimbLaw::Linear;
+    struct TGradientSky {
+        TFlawCase Body;
+        double Level, Across, Angle_deg, Peak, Glow;
+    };
+    for (auto [sky, level, across, angle, peak, glow] :
+         {TGradientSky{sun, 0.27, 0.14, 60, 0.25, 0},
+          {Rocky("MarsTwilightGradientHaze", 60, 1.2, 45, true), 0.34, 0.13, 225, 0.24, 0.09},
+          {Jupiter("JupiterDaylightGradient", 60, 1.2, 16), 0.3, 0.12, -30, 0.3, 0}}) {
+        const double slope = across / std::max(sky.Scene.Width, sky.Scene.Height);
+        sky.Scene.SkyLevel = level;
+        sky.Scene.SkyGradientX = slope * std::cos(angle * std::numbers::pi / 180);
+        sky.Scene.SkyGradientY = slope * std::sin(angle * std::numbers::pi / 180);
+        sky.Scene.Peak = peak;
+        sky.Scene.GlowShare = glow;
+        sky.Scene.GlowSigma = 0.3 * sky.Scene.EquatorialRadius;
+        sky.Scene.MoffatBeta = 3;
+        cases.push_back(sky);
+    }
 
     // Haze scattering a share of the light into a glow around the disk.
     TFlawCase haze = Rocky("MarsInHaze", 50, 1.5, 20, true);

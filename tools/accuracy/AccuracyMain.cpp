@@ -106,6 +106,8 @@ std::string FlawNames(const TSynthScene& s) {
     add(s.DispersionShift_px > 0, "dispersed");
     add(s.Bayer, "bayer");
     add(s.JpegQuality > 0, "jpeg");
+    add(!s.Features.Spots.empty(), "spots");
+    add(!s.Features.Transits.empty(), "transit");
     return names.empty() ? "" : " |" + names;
 }
 

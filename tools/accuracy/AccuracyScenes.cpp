@@ -1,9 +1,12 @@
 #include "tools/accuracy/AccuracyScenes.h"
 
+#include "tools/accuracy/AccuracyFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -234,26 +237,33 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
 std::vector<TAccuracyCase> AccuracyCases(unsigned seed) {
     std::vector<TAccuracyCase> cases;
     TPicker pick(seed);
+    const auto add = [&cases](TAccuracyCase c, TFeatureBody body, int i) {
+        AddSurfaceFeatures(c.Scene, body, i);
+        cases.push_back(std::move(c));
+    };
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(Sun(pick, i));
+        add(Sun(pick, i), TFeatureBody::Sun, i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, {"Mercury", 1, 0.6, 1.0, 0.5, 1.0, 135, true}));
+        add(InnerPlanet(pick, i, {"Mercury", 1, 0.6, 1.0, 0.5, 1.0, 135, true}),
+            TFeatureBody::Mercury, i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, {"Venus", 2, 0.5, 0.9, 0.55, 0.9, 150, false}));
+        add(InnerPlanet(pick, i, {"Venus", 2, 0.5, 0.9, 0.55, 0.9, 150, false}),
+            TFeatureBody::Venus, i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(InnerPlanet(pick, i, {"Mars", 3, 0.5, 0.95, 0.5, 1.0, 47, true}));
+        add(InnerPlanet(pick, i, {"Mars", 3, 0.5, 0.95, 0.5, 1.0, 47, true}), TFeatureBody::Mars,
+            i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(Jupiter(pick, i));
+        add(Jupiter(pick, i), TFeatureBody::Jupiter, i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(Saturn(pick, i, false));
+        add(Saturn(pick, i, false), TFeatureBody::Saturn, i);
     }
     for (int i = 0; i < CasesPerCategory; ++i) {
-        cases.push_back(Saturn(pick, i, true));
+        add(Saturn(pick, i, true), TFeatureBody::Saturn, i);
     }
     return cases;
 }

@@ -23,7 +23,8 @@ inline constexpr unsigned DefaultAccuracySeed = 20240611;
 // Per category a dozen pictures spread over size, blur (sigma 0.5 to 3 px), noise, sky
 // gradient, depth, orientation and phase, all disks at least 30 px across, with the flaws of
 // real nights mixed in: limb laws drawn per picture (Minnaert in half), Moffat seeing, a
-// twilight sky, haze, clipping, sharpening, dispersion, a Bayer mosaic and JPEG. Another
+// twilight sky, haze, clipping, sharpening, dispersion, a Bayer mosaic and JPEG, albedo
+// features and Jupiter's moons in transit (tools/accuracy/AccuracyFeatures.h). Another
 // seed draws an independent set of the same spread, to tell a general improvement from one fitted
 // to the default set's pictures.
 std::vector<TAccuracyCase> AccuracyCases(unsigned seed = DefaultAccuracySeed);

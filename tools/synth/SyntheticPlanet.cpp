@@ -78,6 +78,22 @@ double GlobeShade(const TSynthScene& s, const TSceneFrame& f, double u, double v
     return shade * bands;
 }
 
+// The globe's light with its albedo features and the transiting moons' shadows.
+double SurfaceShade(const TSynthScene& s, const TSceneFrame& f, double u, double v, double mu) {
+    if (InMoonShadow(s.Features, u, v, mu, f.sunX, f.sunY, f.sunZ)) {
+        return 0;
+    }
+    return GlobeShade(s, f, u, v, mu) * AlbedoFactor(s.Features, u, v, mu);
+}
+
+// A transiting moon's light: its brightness times the globe's behind its centre, or off the
+// lit globe times the disk centre's.
+double TransitMoonLight(const TSynthScene& s, const TSceneFrame& f, const TSynthTransit& moon) {
+    const double rho2 = moon.U * moon.U + moon.V * moon.V;
+    const double behind = rho2 < 1 ? GlobeShade(s, f, moon.U, moon.V, std::sqrt(1 - rho2)) : 0;
+    return moon.Brightness * s.Peak * (behind > 0 ? behind : GlobeShade(s, f, 0, 0, 1));
+}
+
 double RingBrightness(const TSynthScene& s, double ringRadius) {
     if (ringRadius >= s.RingOuterRatio || ringRadius < RingZones[0].InnerRatio) {
         return 0;
@@ -99,7 +115,7 @@ double Intrinsic(const TSynthScene& s, const TSceneFrame& f, double x, double y)
     const double v = (-dx * f.sinA + dy * f.cosA) * f.inverseRadius * f.polarScale;
     const double rho2 = u * u + v * v;
     const double mu = rho2 < 1.0 ? std::sqrt(1.0 - rho2) : -1.0;
-    double value = mu >= 0 ? s.Peak * GlobeShade(s, f, u, v, mu) : 0.0;
+    double value = mu >= 0 ? s.Peak * SurfaceShade(s, f, u, v, mu) : 0.0;
     if (s.Rings && f.sinB > 0) {
         const double vPlane = (-dx * f.sinA + dy * f.cosA) * f.inverseRadius / f.sinB;
         const double depth = vPlane * f.cosB; // towards the observer
@@ -107,6 +123,9 @@ double Intrinsic(const TSynthScene& s, const TSceneFrame& f, double x, double y)
         if (ring > 0 && (mu < 0 || depth > mu)) {
             value = s.Peak * ring * s.RingShare;
         }
+    }
+    if (const TSynthTransit* moon = TransitMoonAt(s.Features, u, v, f.polarScale)) {
+        value = TransitMoonLight(s, f, *moon);
     }
     for (const TSynthMoon& moon : s.Moons) {
         if (std::hypot(x - moon.X, y - moon.Y) < moon.Radius) {
@@ -140,6 +159,21 @@ bool OnThinRings(const TSynthScene& s, const TSceneFrame& f, int px, int py) {
     return std::abs(u) < a + 1 && std::abs(v) < b + 1;
 }
 
+// The transiting moons' pixels, which may reach past the globe's limb.
+cv::Rect TransitBounds(const TSynthScene& s) {
+    const TSceneFrame f = MakeFrame(s);
+    cv::Rect box;
+    for (const TSynthTransit& m : s.Features.Transits) {
+        const double u = m.U * s.EquatorialRadius, v = m.V / f.polarScale * s.EquatorialRadius;
+        const double x = s.CenterX + u * f.cosA - v * f.sinA;
+        const double y = s.CenterY + u * f.sinA + v * f.cosA;
+        const double r = m.Radius * s.EquatorialRadius + 2;
+        box |= cv::Rect(int(std::floor(x - r)), int(std::floor(y - r)), int(2 * r + 2),
+                        int(2 * r + 2));
+    }
+    return box;
+}
+
 // Pixels that can hold any light: the body's circle (rings included) and the moons.
 cv::Rect LitBounds(const TSynthScene& s) {
     const double reach = s.EquatorialRadius * (s.Rings ? s.RingOuterRatio : 1.0) + 2;
@@ -149,6 +183,7 @@ cv::Rect LitBounds(const TSynthScene& s) {
         box |= cv::Rect(int(m.X - m.Radius - 2), int(m.Y - m.Radius - 2), int(2 * m.Radius + 5),
                         int(2 * m.Radius + 5));
     }
+    box |= TransitBounds(s);
     return box & cv::Rect(0, 0, s.Width, s.Height);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/synth/SynthFeatures.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
@@ -43,8 +45,9 @@ struct TSynthScene {
     double RingOuterRatio = 2.2694; // A ring outer edge (136 775 km) over the equator
     double RingShare = 1;           // the rings' brightness, times their usual share
     std::vector<TSynthMoon> Moons;
-    double BlurSigma = 1;  // Gaussian seeing, sigma in pixels
-    double MoffatBeta = 0; // seeing of the Moffat kind of the same FWHM (beta 2.5 to 5); 0: none
+    TSynthFeatures Features; // spots, maria and polar caps; moons in transit and their shadows
+    double BlurSigma = 1;    // Gaussian seeing, sigma in pixels
+    double MoffatBeta = 0;   // seeing of the Moffat kind of the same FWHM (beta 2.5 to 5); 0: none
     // A haze scatters this share of the body's light into a Gaussian glow of this sigma.
     double GlowShare = 0;
     double GlowSigma = 0;
