@@ -102,6 +102,11 @@ public:
                 std::printf("  open %-24s %8.1f ms (goal under %.0f ms: %s)\n",
                             name.substr(kOpenHostilePrefix.size()).c_str(), open_ms,
                             kOpenHostileGoal_ms, open_ms < kOpenHostileGoal_ms ? "met" : "MISSED");
+        for (const auto& [name, fit_ms] : medians_)
+            if (name.rfind(kLimbFit24MPPrefix, 0) == 0)
+                std::printf("  limb fit 24 MP, %-26s %7.1f ms (goal under %.0f ms: %s)\n",
+                            name.substr(kLimbFit24MPPrefix.size()).c_str(), fit_ms,
+                            kLimbFit24MPGoal_ms, fit_ms <= kLimbFit24MPGoal_ms ? "met" : "MISSED");
         for (const auto& [target, pass_us] : readout_us_)
             std::printf("  readout pass %-24s %6.1f us (goal %.0f us: %s)\n", target.c_str(),
                         pass_us, kReadoutGoal_us, pass_us <= kReadoutGoal_us ? "met" : "MISSED");
@@ -175,6 +180,7 @@ int main(int argc, char** argv) {
     RegisterOverlayBenchmarks();
     RegisterHostileBenchmarks();
     RegisterResponsivenessBenchmarks();
+    RegisterLimbFitBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

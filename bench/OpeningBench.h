@@ -39,3 +39,9 @@ inline const std::string kResponsivePrefix = "ShownWhileResponsive/";
 inline const char* const kStallCounter = "stall_ms";
 inline constexpr double kStallGoal_ms = 100;
 void RegisterResponsivenessBenchmarks();
+
+// The precise limb fit alone on the 24-megapixel pictures of TimingCases but Saturn's (names
+// kLimbFit24MPPrefix and the picture's name; median of three, wall time); goal 0.5 s each.
+inline const std::string kLimbFit24MPPrefix = "LimbFit24MP/";
+inline constexpr double kLimbFit24MPGoal_ms = 500;
+void RegisterLimbFitBenchmarks();

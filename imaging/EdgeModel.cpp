@@ -1,10 +1,14 @@
 #include "imaging/EdgeModel.h"
 
+#include "imaging/OrderedConvolution.h"
+#include "imaging/ParallelSlots.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -117,38 +121,55 @@ double MinnaertPart(double inward, double radius, double sunSide, double phase, 
 // last value holding further in; blurred for each blur asked for and tabulated on the samples'
 // grid, so that one kernel serves the whole table.
 class TBlurredShape {
-public:
-    explicit TBlurredShape(std::vector<double> values) : FValues(std::move(values)) {}
-    double ValueAt(double inward) const {
-        const auto j = static_cast<std::size_t>(std::max(0.0, inward / ShapeStep_px));
-        return FValues[std::min(j, FValues.size() - 1)];
-    }
-    double At(double t, double sigma) const {
-        const TTable& table = TableFor(sigma);
-        const double position = (t - table.Low) / ShapeStep_px;
-        if (position <= 0) {
-            return 0;
-        }
-        const auto i = static_cast<std::size_t>(position);
-        if (i + 1 >= table.Values.size()) {
-            return FValues.back();
-        }
-        const double f = position - double(i);
-        return table.Values[i] * (1 - f) + table.Values[i + 1] * f;
-    }
-
-private:
     struct TTable {
         double Low = 0;
         std::vector<double> Values;
     };
 
-    const TTable& TableFor(double sigma) const {
-        auto found = FTables.find(sigma);
-        if (found == FTables.end()) {
-            found = FTables.emplace(sigma, Blurred(sigma)).first;
+public:
+    // The shape at one blur, read at many points without looking its table up each time.
+    class TBlurred {
+    public:
+        TBlurred(const TTable& table, double beyond) : FTable(&table), FBeyond(beyond) {}
+        double At(double t) const {
+            const double position = (t - FTable->Low) / ShapeStep_px;
+            if (position <= 0) {
+                return 0;
+            }
+            const auto i = static_cast<std::size_t>(position);
+            if (i + 1 >= FTable->Values.size()) {
+                return FBeyond;
+            }
+            const double f = position - double(i);
+            return FTable->Values[i] * (1 - f) + FTable->Values[i + 1] * f;
         }
-        return found->second;
+
+    private:
+        const TTable* FTable;
+        double FBeyond;
+    };
+
+    explicit TBlurredShape(std::vector<double> values) : FValues(std::move(values)) {}
+    double ValueAt(double inward) const {
+        const auto j = static_cast<std::size_t>(std::max(0.0, inward / ShapeStep_px));
+        return FValues[std::min(j, FValues.size() - 1)];
+    }
+    // Safe to call from several threads at once.
+    TBlurred BlurredBy(double sigma) const { return {TableFor(sigma), FValues.back()}; }
+
+private:
+    // Tables once made stay where they are: a std::map's elements do not move.
+    const TTable& TableFor(double sigma) const {
+        {
+            const std::lock_guard<std::mutex> lock(FTablesLock);
+            const auto found = FTables.find(sigma);
+            if (found != FTables.end()) {
+                return found->second;
+            }
+        }
+        TTable table = Blurred(sigma); // outside the lock: other blurs are made meanwhile
+        const std::lock_guard<std::mutex> lock(FTablesLock);
+        return FTables.emplace(sigma, std::move(table)).first->second;
     }
 
     // Entry i lies at t = (i - reach) h.
@@ -162,15 +183,12 @@ private:
             kernel.push_back(std::exp(-0.5 * z * z) * norm);
         }
         const auto count = static_cast<std::ptrdiff_t>(FValues.size());
+        const std::vector<double> sums =
+            ConvolveInOrder(FValues, kernel, static_cast<std::size_t>(reach));
         TTable table;
         table.Low = -double(reach) * h;
         for (std::ptrdiff_t t = -reach; t < count; ++t) {
-            double sum = 0;
-            for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, t - reach);
-                 j < std::min(count, t + reach); ++j) {
-                sum += kernel[static_cast<std::size_t>(t - j - 1 + reach)] *
-                       FValues[static_cast<std::size_t>(j)];
-            }
+            const double sum = sums[static_cast<std::size_t>(t + reach)];
             const double beyond =
                 0.5 * std::erfc(double(count - t) * h / (sigma * std::numbers::sqrt2));
             table.Values.push_back(sum + beyond * FValues.back());
@@ -180,6 +198,7 @@ private:
 
     std::vector<double> FValues;
     mutable std::map<double, TTable> FTables;
+    mutable std::mutex FTablesLock;
 };
 
 struct TProfileMean {
@@ -419,14 +438,25 @@ private:
 
 namespace {
 
-std::array<double, Columns> ColumnsAt(const TProfileMean& m, double t, double sigma,
+using TBlurredParts = std::vector<TBlurredShape::TBlurred>;
+
+TBlurredParts PartsBlurredBy(const TProfileMean& m, double sigma) {
+    TBlurredParts parts;
+    for (const auto& part : m.Parts) {
+        parts.push_back(part->BlurredBy(sigma));
+    }
+    return parts;
+}
+
+// `parts`: the mean's parts at this blur (PartsBlurredBy).
+std::array<double, Columns> ColumnsAt(const TBlurredParts& parts, double t, double sigma,
                                       const TColumnTable* table) {
-    if (m.Parts.empty()) {
+    if (parts.empty()) {
         return table ? table->At(t) : ModelColumns(t, sigma);
     }
     std::array<double, Columns> columns{1.0};
-    for (std::size_t p = 0; p < m.Parts.size(); ++p) {
-        columns[p + 1] = m.Parts[p]->At(t, sigma);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        columns[p + 1] = parts[p].At(t);
     }
     return columns;
 }
@@ -463,8 +493,9 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
     thread_local std::vector<bool> counted;
     columns.resize(m.X.size());
     counted.assign(m.X.size(), true);
+    const TBlurredParts parts = PartsBlurredBy(m, sigma);
     for (std::size_t i = 0; i < m.X.size(); ++i) {
-        columns[i] = ColumnsAt(m, offset - m.X[i], sigma, table);
+        columns[i] = ColumnsAt(parts, offset - m.X[i], sigma, table);
         counted[i] = m.Floor.empty() || !m.Floor[i];
     }
     TModelFit fit;
@@ -504,16 +535,33 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
     return fit;
 }
 
+// The blurs' rows on every core, each row's first best kept, then the first of those: the
+// grid's first best, as a plain walk through it finds.
 TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh, double offsetStep,
                      double sigmaLow, double sigmaHigh, double sigmaStep,
                      const TColumnTable* table = nullptr) {
-    TModelFit best;
+    std::vector<double> sigmas;
     for (double sigma = sigmaLow; sigma <= sigmaHigh + 1e-9; sigma += sigmaStep) {
+        sigmas.push_back(std::max(sigma, SigmaMin_px));
+    }
+    std::vector<TModelFit> rows(sigmas.size());
+    const auto searchRow = [&](std::size_t row) {
         for (double offset = offsetLow; offset <= offsetHigh + 1e-9; offset += offsetStep) {
-            const TModelFit fit = FitAt(m, offset, std::max(sigma, SigmaMin_px), table);
-            if (fit.Sse < best.Sse) {
-                best = fit;
+            const TModelFit fit = FitAt(m, offset, sigmas[row], table);
+            if (fit.Sse < rows[row].Sse) {
+                rows[row] = fit;
             }
+        }
+    };
+    if (sigmas.size() > 1) {
+        ForEachSlot(sigmas.size(), searchRow);
+    } else if (!sigmas.empty()) {
+        searchRow(0); // one profile's fit at its blur: the profiles are shared out instead
+    }
+    TModelFit best;
+    for (const TModelFit& row : rows) {
+        if (row.Sse < best.Sse) {
+            best = row;
         }
     }
     return best;
@@ -610,21 +658,31 @@ TLawFit BestMinnaert(const TLawFit& lunar, const TBareSurface& bare) {
     for (std::size_t k = 0; k < lunar.Mean.SunSides.size(); k += stride) {
         sides.push_back(lunar.Mean.SunSides[k]);
     }
-    const auto fit = [&](double k, bool freeBlur) {
-        return FitMinnaert(lunar.Mean, sides, bare, k, lunar.Fit, freeBlur);
+    // The exponents' fits on every core, in the exponents' order.
+    const auto fitEach = [&](const std::vector<double>& exponents, bool freeBlur) {
+        std::vector<TLawFit> laws(exponents.size());
+        ForEachSlot(exponents.size(), [&](std::size_t i) {
+            laws[i] = FitMinnaert(lunar.Mean, sides, bare, exponents[i], lunar.Fit, freeBlur);
+        });
+        return laws;
     };
-    std::vector<TLawFit> laws;
+    std::vector<double> coarse;
     for (double k = MinnaertLow; k <= MinnaertHigh + 1e-9; k += MinnaertStep) {
-        laws.push_back(fit(k, false));
+        coarse.push_back(k);
     }
+    std::vector<TLawFit> laws = fitEach(coarse, false);
     const auto byMisfit = [](const TLawFit& a, const TLawFit& b) { return a.Fit.Sse < b.Fit.Sse; };
-    laws = {fit(std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert, true)};
+    laws = fitEach({std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert}, true);
     for (double step = MinnaertStep / 2; step > MinnaertFinest * 0.999; step /= 2) {
         const double bestK = std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert;
+        std::vector<double> finer;
         for (const double k : {bestK - step, bestK + step}) {
             if (k >= MinnaertLow && k <= MinnaertHigh) {
-                laws.push_back(fit(k, true));
+                finer.push_back(k);
             }
+        }
+        for (TLawFit& law : fitEach(finer, true)) {
+            laws.push_back(std::move(law));
         }
     }
     return *std::min_element(laws.begin(), laws.end(), byMisfit);

@@ -8,6 +8,7 @@
 #include "imaging/LimbRaySets.h"
 #include "imaging/LimbRays.h"
 #include "imaging/LimbSeed.h"
+#include "imaging/ParallelSlots.h"
 #include "imaging/RingPlaneFit.h"
 #include "imaging/SaturnGlobeFit.h"
 
@@ -69,24 +70,43 @@ struct TLimbPoints {
     std::vector<TPoint2> Silent; // directions of rays in the frame that found no edge
 };
 
+// What one ray found: an edge, none (a silent ray in the frame), or nothing to count.
+struct TRayEdge {
+    std::optional<TFallingEdge> Edge;
+    bool Silent = false;
+};
+
+TRayEdge EdgeOnRay(const TLumaSampler& sampler, const TRay& ray, bool outermost,
+                   double minimumStrength, bool truncate) {
+    const TProfileLine line = LineOf(ray);
+    const auto profile = SampleProfile(sampler, line, truncate);
+    if (!profile) {
+        return {};
+    }
+    const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost, OuterEdgeShare,
+                                      minimumStrength);
+    const double end = line.Start + double(profile->size()) * line.Step;
+    if (!edge) {
+        return {std::nullopt, true};
+    }
+    return {edge->Offset < end - 2 * SlopeHalfBase_px ? edge : std::nullopt, false};
+}
+
 // The edge on each ray: outermost strong fall for the rings, steepest fall otherwise. With
 // `truncate`, rays that leave the frame are searched up to its edge.
 TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays,
                       const TLimbModel& model, double minimumStrength, bool truncate) {
-    TLimbPoints found;
     const bool outermost = model.Outline == TLimbOutline::Rings;
-    for (const TRay& ray : rays) {
-        const TProfileLine line = LineOf(ray);
-        const auto profile = SampleProfile(sampler, line, truncate);
-        if (!profile) {
-            continue;
-        }
-        const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost,
-                                          OuterEdgeShare, minimumStrength);
-        const double end = line.Start + double(profile->size()) * line.Step;
-        if (!edge) {
+    std::vector<TRayEdge> edges(rays.size());
+    ForEachSlot(rays.size(), [&](std::size_t k) {
+        edges[k] = EdgeOnRay(sampler, rays[k], outermost, minimumStrength, truncate);
+    });
+    TLimbPoints found;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        const TRay& ray = rays[k];
+        if (edges[k].Silent) {
             found.Silent.push_back(ray.Dir);
-        } else if (edge->Offset < end - 2 * SlopeHalfBase_px) {
+        } else if (const auto& edge = edges[k].Edge) {
             found.Points.push_back(
                 {ray.Base.X + edge->Offset * ray.Dir.X, ray.Base.Y + edge->Offset * ray.Dir.Y});
             found.Rays.push_back(ray);
@@ -163,22 +183,40 @@ std::vector<bool> ClippedSamples(const TLumaSampler& sampler, const TProfileLine
     return clipped;
 }
 
+// The inlier's ray moved onto the fitted outline, profiled from `inward` inside to `reach`
+// outside it.
+TRay OutlineRay(const TLimbPoints& limb, std::size_t k, const TEllipseFit& fit, double inward,
+                double reach) {
+    TRay ray = limb.Rays[k];
+    const double inside = EllipseDistance(fit.Ellipse, limb.Points[k].X, limb.Points[k].Y);
+    ray.Base = {limb.Points[k].X - inside * ray.Dir.X, limb.Points[k].Y - inside * ray.Dir.Y};
+    ray.Start = -inward;
+    ray.Count = int((inward + reach) / SampleStep_px) + 1;
+    return ray;
+}
+
 TOutlineProfiles InlierProfiles(const TLumaSampler& sampler, const TLimbPoints& limb,
                                 const TEllipseFit& fit, double inward, double reach) {
-    TOutlineProfiles found;
+    std::vector<TRay> rays;
     for (std::size_t k = 0; k < limb.Rays.size(); ++k) {
-        if (!fit.Inlier[k]) {
-            continue;
+        if (fit.Inlier[k]) {
+            rays.push_back(OutlineRay(limb, k, fit, inward, reach));
         }
-        TRay ray = limb.Rays[k];
-        const double inside = EllipseDistance(fit.Ellipse, limb.Points[k].X, limb.Points[k].Y);
-        ray.Base = {limb.Points[k].X - inside * ray.Dir.X, limb.Points[k].Y - inside * ray.Dir.Y};
-        ray.Start = -inward;
-        ray.Count = int((inward + reach) / SampleStep_px) + 1;
-        if (auto profile = SampleProfile(sampler, LineOf(ray))) {
-            found.Profiles.push_back(std::move(*profile));
-            found.Clipped.push_back(ClippedSamples(sampler, LineOf(ray)));
-            found.Rays.push_back(ray);
+    }
+    std::vector<std::optional<std::vector<double>>> profiles(rays.size());
+    std::vector<std::vector<bool>> clipped(rays.size());
+    ForEachSlot(rays.size(), [&](std::size_t k) {
+        profiles[k] = SampleProfile(sampler, LineOf(rays[k]));
+        if (profiles[k]) {
+            clipped[k] = ClippedSamples(sampler, LineOf(rays[k]));
+        }
+    });
+    TOutlineProfiles found;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        if (profiles[k]) {
+            found.Profiles.push_back(std::move(*profiles[k]));
+            found.Clipped.push_back(std::move(clipped[k]));
+            found.Rays.push_back(rays[k]);
         }
     }
     return found;
@@ -192,17 +230,14 @@ TProfileOffsets ProfileOffsets(const TOutlineProfiles& across, double sigma, dou
     const double search =
         std::max(std::min(reach - BlurReach * sigma / 2, sigma + ModelSearch_px), SampleStep_px);
     const TEdgeOffsetFitter fitter(sigma, reach);
-    TProfileOffsets offsets;
-    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+    TProfileOffsets offsets(across.Profiles.size());
+    ForEachSlot((across.Profiles.size() + stride - 1) / stride, [&](std::size_t n) {
+        const std::size_t k = n * stride;
         const double start = across.Rays[k].Start;
-        if (k % stride != 0) {
-            offsets.emplace_back();
-            continue;
-        }
-        offsets.push_back(
+        offsets[k] =
             bare ? fitter.FitBare(across.Profiles[k], start, SampleStep_px, search, *bare, k)
-                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search));
-    }
+                 : fitter.Fit(across.Profiles[k], start, SampleStep_px, search);
+    });
     return offsets;
 }
 

@@ -32,8 +32,9 @@
 //   Minnaert, see imaging/EdgeModel.h); where the two fit its profiles alike, half the distance
 //   between their outlines is added to the standard error. Rays that leave the frame, cross the
 //   rings, lie on the dark side of a globe in phase (for Saturn's globe, unless the whole limb
-//   gives the smaller standard error) or (as outliers) cross a moon are dropped. Throws nothing of
-//   its own: the image library's cv::Exception and std::bad_alloc pass through.
+//   gives the smaller standard error) or (as outliers) cross a moon are dropped. The rays,
+//   profiles and limb models are fitted on every core, with the same result on any number.
+//   Throws nothing of its own: the image library's cv::Exception and std::bad_alloc pass through.
 // `why`, when given, is set to the reason of a nullopt (of the last part tried).
 std::optional<TLimbFit> FitLimb(const cv::Mat& picture, const TLimbModel& model,
                                 TLimbNoFit* why = nullptr);

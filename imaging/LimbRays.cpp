@@ -12,8 +12,9 @@ constexpr double LumaBlue = 0.114;
 constexpr double LumaGreen = 0.587;
 constexpr double LumaRed = 0.299;
 
-template <typename Sample> double LumaAt(const cv::Mat& picture, int channels, int x, int y) {
-    const Sample* p = picture.ptr<Sample>(y) + static_cast<std::ptrdiff_t>(x) * channels;
+// The luma of pixel x of a row.
+template <typename Sample> inline double LumaAt(const Sample* row, int channels, int x) {
+    const Sample* p = row + static_cast<std::ptrdiff_t>(x) * channels;
     if (channels < 3) {
         return double(p[0]);
     }
@@ -27,24 +28,22 @@ template <typename Sample> bool FullAt(const cv::Mat& picture, int channels, int
                        [](Sample v) { return v == std::numeric_limits<Sample>::max(); });
 }
 
+// The bilinear blend of the four pixels about a point, read at one depth.
+template <typename Sample>
+double BlendAt(const cv::Mat& picture, int channels, int x0, int y0, int x1, int y1, double fx,
+               double fy) {
+    const Sample* upper = picture.ptr<Sample>(y0);
+    const Sample* lower = picture.ptr<Sample>(y1);
+    const double top = LumaAt(upper, channels, x0) * (1 - fx) + LumaAt(upper, channels, x1) * fx;
+    const double bottom = LumaAt(lower, channels, x0) * (1 - fx) + LumaAt(lower, channels, x1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
 } // namespace
 
 TLumaSampler::TLumaSampler(const cv::Mat& picture, const TSkyPlane& sky)
     : FPicture(picture), FSky(sky) {
     FChannels = picture.channels();
-}
-
-double TLumaSampler::Pixel(int x, int y) const {
-    switch (FPicture.depth()) {
-    case CV_8U:
-        return LumaAt<std::uint8_t>(FPicture, FChannels, x, y);
-    case CV_16U:
-        return LumaAt<std::uint16_t>(FPicture, FChannels, x, y);
-    case CV_32F:
-        return LumaAt<float>(FPicture, FChannels, x, y);
-    default:
-        return LumaAt<double>(FPicture, FChannels, x, y);
-    }
 }
 
 bool TLumaSampler::PixelClipped(int x, int y) const {
@@ -78,11 +77,21 @@ double TLumaSampler::At(double x, double y) const {
     const int y0 = std::min(int(y), FPicture.rows - 2 < 0 ? 0 : FPicture.rows - 2);
     const int x1 = std::min(x0 + 1, FPicture.cols - 1);
     const int y1 = std::min(y0 + 1, FPicture.rows - 1);
-    const double fx = x - x0;
-    const double fy = y - y0;
-    const double top = Pixel(x0, y0) * (1 - fx) + Pixel(x1, y0) * fx;
-    const double bottom = Pixel(x0, y1) * (1 - fx) + Pixel(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy - FSky.At(x, y);
+    return Blend(x0, y0, x1, y1, x - x0, y - y0) - FSky.At(x, y);
+}
+
+// One switch on the depth for the four pixels: the profiles read millions of points.
+double TLumaSampler::Blend(int x0, int y0, int x1, int y1, double fx, double fy) const {
+    switch (FPicture.depth()) {
+    case CV_8U:
+        return BlendAt<std::uint8_t>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    case CV_16U:
+        return BlendAt<std::uint16_t>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    case CV_32F:
+        return BlendAt<float>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    default:
+        return BlendAt<double>(FPicture, FChannels, x0, y0, x1, y1, fx, fy);
+    }
 }
 
 std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,

@@ -24,7 +24,8 @@ public:
     int Height() const { return FPicture.rows; }
 
 private:
-    double Pixel(int x, int y) const;
+    // The bilinear blend of pixels (x0, y0) to (x1, y1) at fractions fx, fy, before the sky.
+    double Blend(int x0, int y0, int x1, int y1, double fx, double fy) const;
     bool PixelClipped(int x, int y) const;
 
     cv::Mat FPicture;

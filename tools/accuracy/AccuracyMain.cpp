@@ -9,6 +9,7 @@
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
 #include "tools/accuracy/AccuracyScenes.h"
+#include "tools/accuracy/TimingScenes.h"
 #include "workflow/PictureOpening.h"
 #include "workflow/SettingsFile.h"
 
@@ -20,10 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -172,66 +171,19 @@ void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCase
     PrintRow("all", results);
 }
 
-// The limb fit's best-of-three times on 24-megapixel pictures, all 16-bit colour: a Sun and a
-// Mars in phase filling the frame, and a small Jupiter in it.
+// The limb fit's best-of-three times on the 24-megapixel pictures of TimingCases.
 void PrintTiming() {
-    TSynthScene sun;
-    sun.Width = 6000;
-    sun.Height = 4000;
-    sun.CenterX = 3010.4;
-    sun.CenterY = 1995.7;
-    sun.EquatorialRadius = 1800;
-    sun.Law = TLimbLaw::Linear;
-    sun.Depth = 16;
-    sun.Channels = 3;
-    sun.BlurSigma = 2;
-    TSynthScene jupiter = sun;
-    jupiter.EquatorialRadius = 150;
-    jupiter.Law = TLimbLaw::Atmosphere;
-    jupiter.LimbCoefficient = 0.5;
-    jupiter.Flattening = 0.0649;
-    TLimbModel flattened;
-    flattened.AxisRatio = 1 - 0.0649;
-    // A bare surface in phase takes the slowest limb model, shaped along every profile.
-    TSynthScene mars = sun;
-    mars.Law = TLimbLaw::LunarLambert;
-    mars.PhaseAngle_deg = 40;
-    mars.Peak = 0.5; // its rim short of the full scale: clipped, it gives no result
-    TLimbModel bare;
-    bare.BareSurface = true;
-    bare.PhaseAngle_deg = mars.PhaseAngle_deg;
-    // Saturn's rings 1000 px across, open 20 degrees: the ring-plane fits on a reduced copy.
-    TSynthScene saturn = jupiter;
-    saturn.EquatorialRadius = 500 / 2.2694;
-    saturn.Flattening = 1 - std::hypot(0.902 * std::cos(20 * std::numbers::pi / 180),
-                                       std::sin(20 * std::numbers::pi / 180));
-    saturn.Rings = true;
-    saturn.RingTilt_deg = 20;
-    saturn.EquatorAngle_deg = 15;
-    TLimbModel rings;
-    rings.Outline = TLimbOutline::Rings;
-    rings.AxisRatio = std::sin(20 * std::numbers::pi / 180);
-    rings.RingOuterRatio = 2.2694;
-    TLimbModel globe;
-    globe.AxisRatio = 1 - saturn.Flattening;
-    globe.RingOuterRatio = 2.2694;
-    globe.RingInnerRatio = 1.2388;
-    globe.RingAxisRatio = rings.AxisRatio;
-    for (const auto& [name, scene, model] :
-         {std::tuple{"Sun, 3600 px", sun, TLimbModel{}},
-          {"Mars at phase 40, 3600 px", mars, bare},
-          {"Jupiter, 300 px", jupiter, flattened},
-          {"Saturn's rings, 1000 px", saturn, rings},
-          {"Saturn's globe among its rings, 440 px", saturn, globe}}) {
-        const cv::Mat picture = RenderSyntheticPlanet(scene);
+    for (const TTimingCase& timed : TimingCases()) {
+        const cv::Mat picture = RenderSyntheticPlanet(timed.Scene);
         double best = INFINITY;
         for (int run = 0; run < TimingRuns; ++run) {
             const auto begin = std::chrono::steady_clock::now();
-            const bool fitted = FitPreciseModel(picture, model).Fit.has_value();
+            const bool fitted = FitPreciseModel(picture, timed.Model).Fit.has_value();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
             best = std::min(best, fitted ? took.count() : INFINITY);
         }
-        std::printf("limb fit on 6000 x 4000, 16-bit colour, %s: %.3f s\n", name, best);
+        std::printf("limb fit on 6000 x 4000, 16-bit colour, %s: %.3f s\n", timed.Name.c_str(),
+                    best);
     }
 }
 
