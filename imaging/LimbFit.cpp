@@ -24,7 +24,6 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double SlopeHalfBase_px = 1.0;
-constexpr double OuterEdgeShare = 0.5; // of the steepest fall, for the rings' outer edge
 constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
 constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
@@ -47,7 +46,6 @@ constexpr double MeanMisfitFactor = 5;
 constexpr double StrayShare = 0.25;    // of the coarse outline's radius
 constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points' rms scatter
 constexpr double StrayRmsMin_px = 1.0;
-constexpr int MinimumRingPoints = 16; // on the rings' sides, off the globe
 constexpr int JackknifeBlocks = 8;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
 constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
@@ -76,15 +74,14 @@ struct TRayEdge {
     bool Silent = false;
 };
 
-TRayEdge EdgeOnRay(const TLumaSampler& sampler, const TRay& ray, bool outermost,
-                   double minimumStrength, bool truncate) {
+TRayEdge EdgeOnRay(const TLumaSampler& sampler, const TRay& ray, double minimumStrength,
+                   bool truncate) {
     const TProfileLine line = LineOf(ray);
     const auto profile = SampleProfile(sampler, line, truncate);
     if (!profile) {
         return {};
     }
-    const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, outermost, OuterEdgeShare,
-                                      minimumStrength);
+    const auto edge = FindFallingEdge(*profile, line, SlopeHalfBase_px, minimumStrength);
     const double end = line.Start + double(profile->size()) * line.Step;
     if (!edge) {
         return {std::nullopt, true};
@@ -92,14 +89,13 @@ TRayEdge EdgeOnRay(const TLumaSampler& sampler, const TRay& ray, bool outermost,
     return {edge->Offset < end - 2 * SlopeHalfBase_px ? edge : std::nullopt, false};
 }
 
-// The edge on each ray: outermost strong fall for the rings, steepest fall otherwise. With
-// `truncate`, rays that leave the frame are searched up to its edge.
+// The steepest fall on each ray. With `truncate`, rays that leave the frame are searched up
+// to its edge.
 TLimbPoints FindEdges(const TLumaSampler& sampler, const std::vector<TRay>& rays,
-                      const TLimbModel& model, double minimumStrength, bool truncate) {
-    const bool outermost = model.Outline == TLimbOutline::Rings;
+                      double minimumStrength, bool truncate) {
     std::vector<TRayEdge> edges(rays.size());
     ForEachSlot(rays.size(), [&](std::size_t k) {
-        edges[k] = EdgeOnRay(sampler, rays[k], outermost, minimumStrength, truncate);
+        edges[k] = EdgeOnRay(sampler, rays[k], minimumStrength, truncate);
     });
     TLimbPoints found;
     for (std::size_t k = 0; k < rays.size(); ++k) {
@@ -138,12 +134,9 @@ double SunAngle(const TLimbPoints& limb, const TEllipse& e) {
     return std::atan2(sy, sx);
 }
 
-// A flattened globe and the rings' outline turn freely; Saturn's globe, seen only in short
-// stretches between the rings, keeps the rings' orientation.
+// A flattened globe turns freely; Saturn's globe, seen only in short stretches between the
+// rings, keeps the rings' orientation.
 bool FitsAngle(const TLimbModel& model) {
-    if (model.Outline == TLimbOutline::Rings) {
-        return true;
-    }
     return model.AxisRatio < 1 && model.RingOuterRatio <= 0;
 }
 
@@ -431,12 +424,6 @@ bool FollowsTheLimb(const TEllipseFit& fit, double sigma) {
     return fit.Rms <= std::max(StrayRmsShare * sigma, StrayRmsMin_px);
 }
 
-// Rings nearly edge-on, or small against the blur, show no sides to fit: their narrow ends
-// alone cannot be told from the blur. Their semi-minor axis must exceed the profiled reach.
-bool RingsResolved(const TLimbModel& model, const TEllipse& rings, double reach) {
-    return model.Outline != TLimbOutline::Rings || rings.SemiMajor * rings.AxisRatio > reach;
-}
-
 TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
     double radius = seed.Radius;
     if (model.Outline == TLimbOutline::Globe && model.RingOuterRatio > 0 &&
@@ -463,7 +450,7 @@ double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEl
 // The light fading towards the terminator pulls a dark limb left in the fit in by up to
 // about the terminator's depth, a (1 - cos i): that much as a doubt.
 double DarkLimbDoubt(const TLimbModel& model, const TEllipse& e, TLimbPart part) {
-    return part == TLimbPart::BrightLimb || model.Outline == TLimbOutline::Rings
+    return part == TLimbPart::BrightLimb
                ? 0.0
                : e.SemiMajor * (1 - std::cos(model.PhaseAngle_deg * DegreesToRadians));
 }
@@ -522,17 +509,13 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     // The first, deep profiles may cross a crescent's terminator: the general model there.
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);
     const double reach = BlurReach * (firstEdge ? firstEdge->Sigma_px : 1.0) + ReachMargin_px;
-    if (!RingsResolved(model, fit.Ellipse, reach)) {
-        why = TLimbNoFit::RingsUnresolved;
-        return std::nullopt;
-    }
     const std::vector<TRay> normals = NormalRays(fit.Ellipse, model, sunAngle, reach, part);
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
         !CrescentArcHolds(normals.size(), fit.Ellipse)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
     }
-    limb = FindEdges(sampler, normals, model, 0, false);
+    limb = FindEdges(sampler, normals, 0, false);
     if (!FitPoints(limb, fit.Ellipse, model, fit)) {
         why = TLimbNoFit::TooFewPoints;
         return std::nullopt;
@@ -558,8 +541,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
     const double sigma = law.Sigma_px;
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, law.Offsets, sigma);
-    if (!FitPoints(modelEdges, fit.Ellipse, model, fit) ||
-        (model.Outline == TLimbOutline::Rings && fit.InlierCount < MinimumRingPoints)) {
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit)) {
         why = TLimbNoFit::TooFewPoints;
         return std::nullopt;
     }
@@ -592,8 +574,7 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
 std::optional<TLimbFit> FitFromSeed(const TLumaSampler& sampler, const TLimbModel& model,
                                     const TEllipse& start, double weakest, bool fromCentre,
                                     bool measureClipped, TLimbNoFit& why) {
-    const TLimbPoints limb =
-        FindEdges(sampler, SeedRays(start, model, fromCentre), model, weakest, true);
+    const TLimbPoints limb = FindEdges(sampler, SeedRays(start, model, fromCentre), weakest, true);
     TEllipseFit fit;
     if (!FitPoints(limb, start, model, fit)) {
         why = TLimbNoFit::TooFewPoints;

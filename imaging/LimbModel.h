@@ -29,16 +29,15 @@ struct TLimbModel {
 
 // Why a fit gives no result.
 enum class TLimbNoFit {
-    NoBody,          // no disk stands out of the sky
-    TooFewPoints,    // too few limb points remain for an ellipse
-    NoLimbProfile,   // no limb model fits the profiles across the limb
-    Implausible,     // the fit strays more than a quarter from the coarse outline's size
-    RingsUnresolved, // the rings' semi-minor axis is within the blur's reach
-    NotClear,        // the limb found is not closed and clear of the noise
-    Clipped,         // the limb is clipped at the picture's full scale
-    Scattered,       // the limb points scatter by more than the blur
-    ThinCrescent,    // the crescent too narrow for the blur's reach, or too short to hold
-                     // the size
+    NoBody,        // no disk stands out of the sky
+    TooFewPoints,  // too few limb points remain for an ellipse
+    NoLimbProfile, // no limb model fits the profiles across the limb
+    Implausible,   // the fit strays more than a quarter from the coarse outline's size
+    NotClear,      // the limb found is not closed and clear of the noise
+    Clipped,       // the limb is clipped at the picture's full scale
+    Scattered,     // the limb points scatter by more than the blur
+    ThinCrescent,  // the crescent too narrow for the blur's reach, or too short to hold
+                   // the size
 };
 
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.

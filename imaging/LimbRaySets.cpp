@@ -9,7 +9,6 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double SeedWindowShare = 0.25; // of the seed radius, searched on either side
-constexpr double RingWindowShare = 0.08; // of the rings' seed radius: short of Cassini's gap
 constexpr double PhaseNegligible_deg = 0.5;
 constexpr double TerminatorMargin_deg = 12; // off the bright limb's ends, plus a quarter of i
 constexpr double TerminatorDepth_px = 0.05; // a dark limb with its terminator closer is kept
@@ -43,32 +42,6 @@ bool RaySeesRings(const TLimbModel& model, const TEllipse& globe, const TRay& ra
         }
     }
     return false;
-}
-
-// Is the rings' outline point within `margin` of the globe's disk (taken round, radius the
-// rings' semi-major axis over RingOuterRatio)? There the outermost edge is the globe's.
-bool OnGlobe(const TLimbModel& model, const TEllipse& rings, TPoint2 p, double margin) {
-    if (model.Outline != TLimbOutline::Rings || model.RingOuterRatio <= 0) {
-        return false;
-    }
-    const double globe = rings.SemiMajor / model.RingOuterRatio;
-    return std::hypot(p.X - rings.CenterX, p.Y - rings.CenterY) < globe + margin;
-}
-
-// The rings' outline: normals of the seed ellipse off the globe, over +-window.
-std::vector<TRay> RingSeedRays(const TEllipse& start, const TLimbModel& model, double window) {
-    std::vector<TRay> rays;
-    const int n = RayCount(Perimeter(start));
-    for (int k = 0; k < n; ++k) {
-        const double t = 2 * Pi * k / n;
-        TRay ray{EllipsePoint(start, t), EllipseNormal(start, t), -window, 0,
-                 EllipseCurvatureRadius(start, t)};
-        ray.Count = int(2 * window / SampleStep_px) + 1;
-        if (!OnGlobe(model, start, ray.Base, window)) {
-            rays.push_back(ray);
-        }
-    }
-    return rays;
 }
 
 } // namespace
@@ -139,10 +112,6 @@ bool CrescentHoldsSize(const TLimbFit& fit) {
 }
 
 std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model, bool fromCentre) {
-    if (model.Outline == TLimbOutline::Rings) {
-        return RingSeedRays(start, model,
-                            std::max(SeedWindowMin_px, RingWindowShare * start.SemiMajor));
-    }
     std::vector<TRay> rays;
     const int n = RayCount(Perimeter(start));
     for (int k = 0; k < n; ++k) {
@@ -171,7 +140,6 @@ std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double 
         TRay ray{EllipsePoint(e, t), EllipseNormal(e, t), -reach, 0, EllipseCurvatureRadius(e, t)};
         ray.Count = int(2 * reach / SampleStep_px) + 1;
         if (ray.Curvature < reach + ReachMargin_px || RaySeesRings(model, e, ray, 0, reach) ||
-            OnGlobe(model, e, ray.Base, reach) ||
             (part == TLimbPart::BrightLimb &&
              !OnBrightLimb(model, sunAngle, ray.Dir, e.SemiMajor, reach))) {
             continue;

@@ -54,11 +54,10 @@ bool CrescentArcHolds(std::size_t usable, const TEllipse& e);
 bool CrescentHoldsSize(const TLimbFit& fit);
 
 // Rays from the seed ellipse's centre across its outline (+-a quarter of its radius, or with
-// `fromCentre` from the centre itself out), or for the rings along its normals off the globe;
-// those crossing Saturn's rings are left out.
+// `fromCentre` from the centre itself out); those crossing Saturn's rings are left out.
 std::vector<TRay> SeedRays(const TEllipse& start, const TLimbModel& model, bool fromCentre = false);
 // Normals of `e`, spaced evenly in eccentric anomaly, profiled over +-reach; left out where
-// the outline bends tighter than the reach, near the rings or the globe (for the rings'
-// outline), or, for the bright limb, off the usable limb of a globe in phase.
+// the outline bends tighter than the reach, near Saturn's rings, or, for the bright limb, off
+// the usable limb of a globe in phase.
 std::vector<TRay> NormalRays(const TEllipse& e, const TLimbModel& model, double sunAngle,
                              double reach, TLimbPart part);

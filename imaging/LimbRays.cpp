@@ -114,7 +114,6 @@ std::optional<std::vector<double>> SampleProfile(const TLumaSampler& sampler,
 
 std::optional<TFallingEdge> FindFallingEdge(const std::vector<double>& profile,
                                             const TProfileLine& line, double halfBase_px,
-                                            bool outermost, double relativeStrength,
                                             double minimumStrength) {
     const int m = std::max(1, int(std::lround(halfBase_px / line.Step)));
     const int n = int(profile.size());
@@ -133,15 +132,6 @@ std::optional<TFallingEdge> FindFallingEdge(const std::vector<double>& profile,
     }
     if (best < 0 || fall[best] <= minimumStrength) {
         return std::nullopt;
-    }
-    if (outermost) {
-        for (int i = n - m - 2; i > best; --i) {
-            if (fall[i] >= fall[i - 1] && fall[i] > fall[i + 1] &&
-                fall[i] >= relativeStrength * fall[best]) {
-                best = i;
-                break;
-            }
-        }
     }
     const double left = fall[best - 1], centre = fall[best], right = fall[best + 1];
     const double curvature = left - 2 * centre + right;

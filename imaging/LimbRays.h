@@ -55,10 +55,8 @@ struct TFallingEdge {
     double Strength = 0;
 };
 
-// The steepest fall of `profile` (slopes taken over +-`halfBase_px`), or with `outermost` the
-// outermost fall at least `relativeStrength` times the steepest one; nullopt when the profile
+// The steepest fall of `profile` (slopes taken over +-`halfBase_px`); nullopt when the profile
 // never falls by more than `minimumStrength` per pixel.
 std::optional<TFallingEdge> FindFallingEdge(const std::vector<double>& profile,
                                             const TProfileLine& line, double halfBase_px,
-                                            bool outermost, double relativeStrength,
                                             double minimumStrength);

@@ -72,8 +72,6 @@ std::string NoFitWord(TLimbNoFit why) {
         return "no clear limb";
     case TLimbNoFit::Implausible:
         return "implausible size";
-    case TLimbNoFit::RingsUnresolved:
-        return "rings unresolved";
     case TLimbNoFit::NotClear:
         return "limb not clear";
     case TLimbNoFit::Clipped:

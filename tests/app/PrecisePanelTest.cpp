@@ -88,8 +88,8 @@ TEST_F(MainFormTest, PrecisePanelNamesWhyNoFitCameInItsRoom) {
     TPrecisePanel panel(&f);
     for (const TLimbNoFit why :
          {TLimbNoFit::NoBody, TLimbNoFit::TooFewPoints, TLimbNoFit::NoLimbProfile,
-          TLimbNoFit::Implausible, TLimbNoFit::RingsUnresolved, TLimbNoFit::NotClear,
-          TLimbNoFit::Clipped, TLimbNoFit::Scattered, TLimbNoFit::ThinCrescent}) {
+          TLimbNoFit::Implausible, TLimbNoFit::NotClear, TLimbNoFit::Clipped, TLimbNoFit::Scattered,
+          TLimbNoFit::ThinCrescent}) {
         panel.Show(std::nullopt, NoFitWord(why));
         ASSERT_TRUE(panel.Head()->isVisible());
         EXPECT_TRUE(panel.Head()->text().endsWith(QString::fromStdString(NoFitWord(why))));

@@ -44,10 +44,10 @@ TEST(PrecisePanelText, NeverAZeroErrorForTheSunAndTheUsersSeparator) {
 }
 
 TEST(PrecisePanelText, EveryNoFitReasonHasItsOwnWord) {
-    const TLimbNoFit all[] = {
-        TLimbNoFit::NoBody,      TLimbNoFit::TooFewPoints,    TLimbNoFit::NoLimbProfile,
-        TLimbNoFit::Implausible, TLimbNoFit::RingsUnresolved, TLimbNoFit::NotClear,
-        TLimbNoFit::Clipped,     TLimbNoFit::Scattered,       TLimbNoFit::ThinCrescent};
+    const TLimbNoFit all[] = {TLimbNoFit::NoBody,        TLimbNoFit::TooFewPoints,
+                              TLimbNoFit::NoLimbProfile, TLimbNoFit::Implausible,
+                              TLimbNoFit::NotClear,      TLimbNoFit::Clipped,
+                              TLimbNoFit::Scattered,     TLimbNoFit::ThinCrescent};
     std::set<std::string> words;
     for (const TLimbNoFit why : all) {
         EXPECT_FALSE(NoFitWord(why).empty());

@@ -75,8 +75,6 @@ std::string NoFitName(TLimbNoFit why) {
         return "no limb profile";
     case TLimbNoFit::Implausible:
         return "implausible";
-    case TLimbNoFit::RingsUnresolved:
-        return "rings unresolved";
     case TLimbNoFit::NotClear:
         return "not clear";
     case TLimbNoFit::Clipped:
