@@ -24,13 +24,15 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double SlopeHalfBase_px = 1.0;
-constexpr double OuterEdgeShare = 0.5;    // of the steepest fall, for the rings' outer edge
-constexpr double WeakEdgeShare = 0.02;    // of the seed contrast per pixel: no edge below
-constexpr double BlurReach = 3;           // sigmas searched and profiled about the outline
-constexpr double InwardShare = 0.4;       // of the semi-minor axis, at most profiled inwards
-constexpr double BandedInwardShare = 0.2; // the same across latitude bands
-constexpr double LitDepthShare = 0.25;    // of a bare surface's lit depth along the Sun's ray
-constexpr double DeepReachFactor = 4;     // times the reach, at most, for a bare surface
+constexpr double OuterEdgeShare = 0.5; // of the steepest fall, for the rings' outer edge
+constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
+constexpr double BlurReach = 3;        // sigmas searched and profiled about the outline
+constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
+constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
+constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
+
+// Of the semi-minor axis, at most profiled inwards across latitude bands.
+constexpr double BandedInwardShare = 0.2;
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
