@@ -29,6 +29,9 @@ constexpr double BlurReach = 3;        // sigmas searched and profiled about the
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
 constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
+
+// Of the semi-minor axis, at most profiled inwards across latitude bands.
+constexpr double BandedInwardShare = 0.2;
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.
@@ -356,8 +359,8 @@ bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
 // model holds over a part of the radius only. A bare surface's parts hold all the way in, and
 // reach as far for its rim to be told from its lit part where the rim is clipped; but short
 // of the terminator, which the profiles cross obliquely.
-double InwardReach(const TLimbModel& model, const TEllipse& e, double reach) {
-    const double part = InwardShare * e.SemiMajor * e.AxisRatio;
+double InwardReach(const TLimbModel& model, const TEllipse& e, double reach, double share) {
+    const double part = share * e.SemiMajor * e.AxisRatio;
     if (!model.BareSurface) {
         return std::min(reach, part + ReachMargin_px);
     }
@@ -490,6 +493,15 @@ std::optional<TLimbFit> FitClippedPart(const TLumaSampler& sampler, const TLimbM
     return result;
 }
 
+std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel& model,
+                                  const TEllipse& start, const TLimbPoints& limb, TEllipseFit fit,
+                                  double sunAngle, TLimbPart part, double reach, double inward,
+                                  bool measureClipped, TLimbNoFit& why);
+std::optional<TLimbFit> FitAcrossBands(const TLumaSampler& sampler, const TLimbModel& model,
+                                       const TEllipse& start, const TLimbPoints& limb,
+                                       const TEllipseFit& fit, double sunAngle, TLimbPart part,
+                                       double reach, bool measureClipped, TLimbNoFit& why);
+
 // From the seed rays' first fit on: the limb model's blur, the normals, the model's limb
 // points and the last fit, on the given part of the limb.
 std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& model,
@@ -520,7 +532,20 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         why = TLimbNoFit::TooFewPoints;
         return std::nullopt;
     }
-    const double inward = InwardReach(model, fit.Ellipse, reach);
+    if (model.Banded) {
+        return FitAcrossBands(sampler, model, start, limb, fit, sunAngle, part, reach,
+                              measureClipped, why);
+    }
+    return FitAcross(sampler, model, start, limb, fit, sunAngle, part, reach,
+                     InwardReach(model, fit.Ellipse, reach, InwardShare), measureClipped, why);
+}
+
+// Across the limb from `inward` inside the outline to `reach` outside: the limb model, the
+// model's limb points and the last fit (see FitPart).
+std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel& model,
+                                  const TEllipse& start, const TLimbPoints& limb, TEllipseFit fit,
+                                  double sunAngle, TLimbPart part, double reach, double inward,
+                                  bool measureClipped, TLimbNoFit& why) {
     const TOutlineProfiles across = InlierProfiles(sampler, limb, fit, inward, reach);
     TBareSurface acrossBare = BareSurfaceOf(across, fit.Ellipse, model, sunAngle);
     const TBareSurface* bare = model.BareSurface ? &acrossBare : nullptr;
@@ -564,6 +589,34 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
         !CrescentHoldsSize(result)) {
         why = TLimbNoFit::ThinCrescent;
         return std::nullopt;
+    }
+    return result;
+}
+
+// Latitude bands crossing a small disk's profiles brighten or darken them inwards, which the
+// limb model takes for the limb's shape and moves its edge by up to a blur sigma: the profiles
+// reach half as far in, and the shift from the deeper reach joins the standard error.
+std::optional<TLimbFit> FitAcrossBands(const TLumaSampler& sampler, const TLimbModel& model,
+                                       const TEllipse& start, const TLimbPoints& limb,
+                                       const TEllipseFit& fit, double sunAngle, TLimbPart part,
+                                       double reach, bool measureClipped, TLimbNoFit& why) {
+    const double shallow = InwardReach(model, fit.Ellipse, reach, BandedInwardShare);
+    const double deep = InwardReach(model, fit.Ellipse, reach, InwardShare);
+    auto result = FitAcross(sampler, model, start, limb, fit, sunAngle, part, reach, shallow,
+                            measureClipped, why);
+    if (deep - shallow < SampleStep_px) {
+        return result;
+    }
+    TLimbNoFit deepWhy = why;
+    const auto deeper = FitAcross(sampler, model, start, limb, fit, sunAngle, part, reach, deep,
+                                  measureClipped, deepWhy);
+    if (!result) {
+        why = deepWhy;
+        return deeper;
+    }
+    if (deeper) {
+        result->DiameterError_px =
+            std::hypot(result->DiameterError_px, deeper->Diameter_px - result->Diameter_px);
     }
     return result;
 }

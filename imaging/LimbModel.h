@@ -20,6 +20,9 @@ struct TLimbModel {
     // terminator lies within 0.05 px of the dark limb; Saturn's globe also on its whole limb,
     // the fit with the smaller standard error kept.
     double PhaseAngle_deg = 0;
+    // Clouds in latitude bands (Jupiter, Saturn's globe): profiles crossing a band change
+    // brightness inwards, which on a small disk moves the fitted limb (see the limb fit).
+    bool Banded = false;
     // Saturn's globe: limb stretches crossed by the rings are skipped. Radii in equatorial
     // radii of the globe; 0 when the body has no rings.
     double RingOuterRatio = 0;

@@ -46,12 +46,14 @@ TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt
         break;
     case JupiterTarget:
         model.AxisRatio = JupiterPolarOverEquator;
+        model.Banded = true;
         break;
     case SaturnGlobeTarget:
         model.AxisRatio = std::hypot(SaturnPolarOverEquator * cosB, sinB);
         model.RingOuterRatio = RingOuterEdge_km / SaturnEquator_km;
         model.RingInnerRatio = RingInnerEdge_km / SaturnEquator_km;
         model.RingAxisRatio = sinB;
+        model.Banded = true;
         break;
     case SaturnRingsTarget:
         model.Outline = TLimbOutline::Rings;

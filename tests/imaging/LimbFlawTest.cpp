@@ -31,6 +31,8 @@ constexpr double GoalMaxError = 0.005;
 constexpr double CoverageSigmas = 3;
 constexpr double ThinCrescentMaxError = 0.01;
 constexpr double JupiterFlattening = 0.0649;
+// A small disk's bands leave a doubt of up to a blur sigma on its limb: the goal there.
+constexpr double SmallBandedMaxError = 0.01;
 
 TSynthScene Scene(double radius, double blur, int depth, int channels) {
     TSynthScene s;
@@ -54,6 +56,7 @@ TFlawCase Jupiter(std::string name, double radius, double blur, int depth) {
     c.Scene.PhaseAngle_deg = c.Model.PhaseAngle_deg = 6;
     c.Scene.BandContrast = 0.1;
     c.Model.AxisRatio = 1 - JupiterFlattening;
+    c.Model.Banded = true;
     return c;
 }
 
@@ -184,6 +187,28 @@ TEST_P(LimbFlaw, DiameterWithinGoalAndReportedError) {
 
 INSTANTIATE_TEST_SUITE_P(Rendered, LimbFlaw, testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.Name; });
+
+// Jupiter 36 to 54 px across under 2 to 3 px of seeing: its latitude bands (15 % either way,
+// as the accuracy set draws them) brighten and darken the profiles inwards over a third of
+// the radius, which read the limb 2.5 to 4 % small, 2.5 to 4.7 sigmas off.
+TEST(LimbFlaw, SmallBandedJupiterWithinItsBandsDoubt) {
+    struct TSmallJupiter {
+        double Radius_px, Blur_px;
+    };
+    for (const auto& [radius, blur] : {TSmallJupiter{18, 2.0}, {22, 3.0}, {27, 3.0}}) {
+        TFlawCase c = Jupiter("SmallBandedJupiter", radius, blur, 16);
+        c.Scene.BandContrast = 0.15;
+        SCOPED_TRACE(testing::Message() << "radius " << radius << " px, blur " << blur << " px");
+        const double truth = TrueDiameter(c.Scene, false);
+        const auto fit = FitLimb(RenderSyntheticPlanet(c.Scene), c.Model);
+        ASSERT_TRUE(fit.has_value());
+        const double error = fit->Diameter_px - truth;
+        EXPECT_LE(std::abs(error), SmallBandedMaxError * truth)
+            << "fitted " << fit->Diameter_px << " px, true " << truth << " px";
+        EXPECT_LE(std::abs(error), CoverageSigmas * fit->DiameterError_px)
+            << "off by " << error << " px, reported +-" << fit->DiameterError_px;
+    }
+}
 
 // Venus 12 % lit, 127 px across (15 px at the crescent's widest). Its bright limb is measured
 // wherever the crescent is wider than the profiles' reach (3 sigma + 2 px) and a margin: under

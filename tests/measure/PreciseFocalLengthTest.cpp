@@ -75,6 +75,8 @@ TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
 TEST(PreciseFocalLength, OutlineOfEachTarget) {
     for (int target = 0; target < 7; ++target) {
         EXPECT_EQ(LimbModelFor(target, 40, 0).BareSurface, target == 1 || target == 3) << target;
+        // Jupiter's and Saturn's clouds lie in latitude bands.
+        EXPECT_EQ(LimbModelFor(target, 40, 0).Banded, target == 4 || target == 5) << target;
     }
     EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).AxisRatio, 1);
     EXPECT_DOUBLE_EQ(LimbModelFor(3, 40, 0).PhaseAngle_deg, 40);

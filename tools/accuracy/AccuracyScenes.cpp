@@ -189,6 +189,7 @@ TAccuracyCase Jupiter(TPicker& pick, int i) {
                                  std::max(1.5, radius * 0.04), c.Scene.Peak * 0.8});
     }
     c.Model.AxisRatio = 1 - JupiterFlattening;
+    c.Model.Banded = true;
     c.Model.PhaseAngle_deg = c.Scene.PhaseAngle_deg;
     AddFlaws(pick, c.Scene, FlawsOf(i, false));
     c.Diameter_arcsec = pick.Uniform(30, 50);
@@ -225,6 +226,7 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
         c.Model.RingOuterRatio = SaturnRingOuter;
         c.Model.RingInnerRatio = SaturnRingInner;
         c.Model.RingAxisRatio = sinB;
+        c.Model.Banded = true;
     }
     AddFlaws(pick, c.Scene, FlawsOf(i, false));
     const double globe_arcsec = pick.Uniform(15, 20.5);
