@@ -1,4 +1,5 @@
 #include "imaging/ClippedLimb.h"
+#include "../support/DiskScene.h"
 #include "imaging/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -31,19 +32,11 @@ void PrintTo(const TClippedDisk& c, std::ostream* os) {
 }
 
 TSynthScene SceneOf(const TClippedDisk& c) {
-    TSynthScene s;
-    s.Width = int(2.6 * c.Radius_px + 46);
-    s.Height = int(2.6 * c.Radius_px + 40);
-    s.CenterX = s.Width / 2.0 + 0.29;
-    s.CenterY = s.Height / 2.0 - 0.41;
-    s.EquatorialRadius = c.Radius_px;
-    s.BlurSigma = c.Blur_px;
+    TSynthScene s = OffGridDiskScene(c.Radius_px, c.Blur_px, 16, c.Channels);
     s.MoffatBeta = c.MoffatBeta;
     s.Peak = c.Peak;
     s.Law = c.Law;
     s.LimbCoefficient = c.LimbCoefficient;
-    s.Depth = 16;
-    s.Channels = c.Channels;
     s.SunDirection_deg = s.EquatorAngle_deg = -20;
     if (c.Jupiter) {
         s.Flattening = JupiterFlattening;

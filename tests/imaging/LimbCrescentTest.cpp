@@ -1,3 +1,4 @@
+#include "../support/DiskScene.h"
 #include "imaging/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -38,15 +39,7 @@ constexpr double CoverageSigmas = 3;
 constexpr double CrescentMaxError = 0.01;
 
 TSynthScene CrescentScene(const TCrescentCase& c) {
-    TSynthScene s;
-    s.Width = int(2.6 * c.Radius_px + 46);
-    s.Height = int(2.6 * c.Radius_px + 40);
-    s.CenterX = s.Width / 2.0 + 0.29;
-    s.CenterY = s.Height / 2.0 - 0.41;
-    s.EquatorialRadius = c.Radius_px;
-    s.BlurSigma = c.Blur_px;
-    s.Depth = c.Depth;
-    s.Channels = 1;
+    TSynthScene s = OffGridDiskScene(c.Radius_px, c.Blur_px, c.Depth, 1);
     s.PhaseAngle_deg = c.Phase_deg;
     s.SunDirection_deg = 35;
     s.LimbCoefficient = c.Bare ? 0.8 : 0.7;

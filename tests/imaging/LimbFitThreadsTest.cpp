@@ -1,3 +1,4 @@
+#include "../support/DiskScene.h"
 #include "imaging/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -30,16 +31,7 @@ void PrintTo(const TThreadsCase& c, std::ostream* os) {
 constexpr int ManyThreads = 8; // more than the cores of a small machine: the items interleave
 
 TSynthScene Scene(double radius, double blur) {
-    TSynthScene s;
-    s.Width = int(2.6 * radius + 46);
-    s.Height = int(2.6 * radius + 40);
-    s.CenterX = s.Width / 2.0 + 0.29;
-    s.CenterY = s.Height / 2.0 - 0.41;
-    s.EquatorialRadius = radius;
-    s.BlurSigma = blur;
-    s.Depth = 16;
-    s.Channels = 3;
-    return s;
+    return OffGridDiskScene(radius, blur, 16, 3);
 }
 
 TThreadsCase Mars(std::string name, double phase_deg) {

@@ -1,3 +1,4 @@
+#include "../support/DiskScene.h"
 #include "imaging/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -35,16 +36,7 @@ constexpr double JupiterFlattening = 0.0649;
 constexpr double SmallBandedMaxError = 0.01;
 
 TSynthScene Scene(double radius, double blur, int depth, int channels) {
-    TSynthScene s;
-    s.Width = int(2.6 * radius + 46);
-    s.Height = int(2.6 * radius + 40);
-    s.CenterX = s.Width / 2.0 + 0.29;
-    s.CenterY = s.Height / 2.0 - 0.41;
-    s.EquatorialRadius = radius;
-    s.BlurSigma = blur;
-    s.Depth = depth;
-    s.Channels = channels;
-    return s;
+    return OffGridDiskScene(radius, blur, depth, channels);
 }
 
 TFlawCase Jupiter(std::string name, double radius, double blur, int depth) {
