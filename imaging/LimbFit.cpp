@@ -131,6 +131,22 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
                      InwardReach(model, fit.Ellipse, reach, InwardShare), measureClipped, why);
 }
 
+// The last fit, from `fit` on, of the limb model's points at blur `sigma`; the reason where
+// it is refused.
+std::optional<TLimbNoFit> RefitModelEdges(const TLimbPoints& modelEdges, const TLimbModel& model,
+                                          const TEllipse& start, double sigma, TEllipseFit& fit) {
+    if (!FitPoints(modelEdges, fit.Ellipse, model, fit)) {
+        return TLimbNoFit::TooFewPoints;
+    }
+    if (!Plausible(fit.Ellipse, start)) {
+        return TLimbNoFit::Implausible;
+    }
+    if (!FollowsTheLimb(fit, sigma)) {
+        return TLimbNoFit::Scattered;
+    }
+    return std::nullopt;
+}
+
 // Across the limb from `inward` inside the outline to `reach` outside: the limb model, the
 // model's limb points and the last fit (see FitPart).
 std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel& model,
@@ -157,16 +173,8 @@ std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel&
     const double sigma = law.Sigma_px;
     const double steepestSemiMajor = fit.Ellipse.SemiMajor;
     const TLimbPoints modelEdges = ModelEdges(across, law.Offsets, sigma);
-    if (!FitPoints(modelEdges, fit.Ellipse, model, fit)) {
-        why = TLimbNoFit::TooFewPoints;
-        return std::nullopt;
-    }
-    if (!Plausible(fit.Ellipse, start)) {
-        why = TLimbNoFit::Implausible;
-        return std::nullopt;
-    }
-    if (!FollowsTheLimb(fit, sigma)) {
-        why = TLimbNoFit::Scattered;
+    if (const auto refused = RefitModelEdges(modelEdges, model, start, sigma, fit)) {
+        why = *refused;
         return std::nullopt;
     }
     const double darkLimb = DarkLimbDoubt(model, fit.Ellipse, part);
