@@ -1,4 +1,5 @@
 #include "imaging/LimbError.h"
+#include "imaging/AngleUnits.h"
 
 #include "imaging/LimbRays.h"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
 // Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
 // itself (the limb model is only near the real limb's shape: a bright rim or bands at the
 // limb move its edge by a fraction of sigma), and a floor for the pixel grid.

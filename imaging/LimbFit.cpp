@@ -1,4 +1,5 @@
 #include "imaging/LimbFit.h"
+#include "imaging/AngleUnits.h"
 
 #include "imaging/ClippedChannel.h"
 #include "imaging/ClippedLimbFit.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
 constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
 constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray

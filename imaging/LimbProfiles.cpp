@@ -1,4 +1,5 @@
 #include "imaging/LimbProfiles.h"
+#include "imaging/AngleUnits.h"
 
 #include "imaging/ParallelSlots.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
 constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
 

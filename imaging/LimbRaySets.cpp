@@ -1,4 +1,5 @@
 #include "imaging/LimbRaySets.h"
+#include "imaging/AngleUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +7,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double SeedWindowShare = 0.25; // of the seed radius, searched on either side
 constexpr double PhaseNegligible_deg = 0.5;
 constexpr double TerminatorMargin_deg = 12; // off the bright limb's ends, plus a quarter of i

@@ -1,4 +1,5 @@
 #include "imaging/RingPlaneFit.h"
+#include "imaging/AngleUnits.h"
 
 #include "imaging/ClippedChannel.h"
 #include "imaging/LimbRaySets.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double MaxWorkingSemiMajor_px = 120; // larger rings are fitted on a reduced copy
 constexpr double CropMarginShare = 0.3;        // of the seed's radius, around the rings
 constexpr double CropMargin_px = 12;

@@ -1,4 +1,5 @@
 #include "imaging/SaturnGlobeFit.h"
+#include "imaging/AngleUnits.h"
 
 #include "imaging/LimbRaySets.h"
 #include "imaging/ModelLevenberg.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
 constexpr double BlurReach = 3;     // sigmas beyond the limb that take part
 constexpr double InwardShare = 0.3; // of the semi-minor axis, at least, inside the limb
 constexpr double PhaseNegligible_deg = 0.5;
