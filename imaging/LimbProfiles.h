@@ -43,12 +43,12 @@ bool FitPoints(const TLimbPoints& limb, const TEllipse& start, const TLimbModel&
 TLimbPoints KeepBrightLimb(const TLimbPoints& limb, const TLimbModel& model, const TEllipse& e,
                            double sunAngle);
 
-// Profiles of the inliers across the fitted outline, sample i at offset -reach + i * step
+// Profiles of the inliers across the fitted outline, sample i at offset -inward + i * step
 // from the outline point along the ray.
 struct TOutlineProfiles {
     std::vector<std::vector<double>> Profiles;
     std::vector<std::vector<bool>> Clipped;
-    std::vector<TRay> Rays; // Base on the outline, Start = -reach
+    std::vector<TRay> Rays; // Base on the outline, Start = -inward
 };
 
 // The profiles of `fit`'s inliers among `limb`'s rays, moved onto the fitted outline, from
