@@ -11,12 +11,43 @@ namespace {
 constexpr double RefineFactor = 5; // each finer grid: a fifth of the one before
 constexpr int MaxFloorRounds = 8;  // of the active set of samples clipped from below
 
+using TSampleColumns = std::vector<std::array<double, Columns>>;
+
+// The heights x from the least squares over the samples that count.
+bool SolveCounted(const TProfileMean& m, const TSampleColumns& columns,
+                  const std::vector<bool>& counted, std::array<double, Columns>& x) {
+    std::array<std::array<double, Columns>, Columns> a{};
+    std::array<double, Columns> b{};
+    for (std::size_t i = 0; i < m.X.size(); ++i) {
+        for (int r = 0; counted[i] && r < m.Terms; ++r) {
+            b[r] += columns[i][r] * m.Y[i];
+            for (int c = 0; c < m.Terms; ++c) {
+                a[r][c] += columns[i][r] * columns[i][c];
+            }
+        }
+    }
+    return SolveNormal(a, b, m.Terms, x);
+}
+
+// The residual sum over the samples that count and the floor samples the model passes below.
+double CountedSse(const TProfileMean& m, const TSampleColumns& columns,
+                  const std::vector<bool>& counted, const std::array<double, Columns>& x) {
+    double sse = 0;
+    for (std::size_t i = 0; i < m.X.size(); ++i) {
+        const double residual = m.Y[i] - ModelValue(columns[i], x, m.Terms);
+        if (counted[i] || residual > 0) {
+            sse += residual * residual;
+        }
+    }
+    return sse;
+}
+
 // Least squares for the heights at one offset and blur; a rising step does not fit. A floor
 // sample counts only where the model falls below it, found by growing the set of those that
 // count until the model passes above all the others.
 TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
                 const TColumnTable* table = nullptr) {
-    thread_local std::vector<std::array<double, Columns>> columns;
+    thread_local TSampleColumns columns;
     thread_local std::vector<bool> counted;
     columns.resize(m.X.size());
     counted.assign(m.X.size(), true);
@@ -29,17 +60,7 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
     std::array<double, Columns> x{};
     bool grown = true;
     for (int round = 0; grown && round < MaxFloorRounds; ++round) {
-        std::array<std::array<double, Columns>, Columns> a{};
-        std::array<double, Columns> b{};
-        for (std::size_t i = 0; i < m.X.size(); ++i) {
-            for (int r = 0; counted[i] && r < m.Terms; ++r) {
-                b[r] += columns[i][r] * m.Y[i];
-                for (int c = 0; c < m.Terms; ++c) {
-                    a[r][c] += columns[i][r] * columns[i][c];
-                }
-            }
-        }
-        if (!SolveNormal(a, b, m.Terms, x) || LimbJump(m, x) < 0) {
+        if (!SolveCounted(m, columns, counted, x) || LimbJump(m, x) < 0) {
             return fit;
         }
         grown = false;
@@ -49,13 +70,7 @@ TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
             }
         }
     }
-    fit.Sse = 0;
-    for (std::size_t i = 0; i < m.X.size(); ++i) {
-        const double residual = m.Y[i] - ModelValue(columns[i], x, m.Terms);
-        if (counted[i] || residual > 0) {
-            fit.Sse += residual * residual;
-        }
-    }
+    fit.Sse = CountedSse(m, columns, counted, x);
     fit.Offset = offset;
     fit.Sigma = sigma;
     fit.Coefficients = x;

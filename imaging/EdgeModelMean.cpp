@@ -67,16 +67,21 @@ void SetBareParts(TProfileMean& m, std::vector<std::vector<double>> parts) {
     }
 }
 
-TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
-                         double step, const TBareSurface* bare) {
-    TProfileMean mean;
-    if (profiles.empty()) {
-        return mean;
-    }
+namespace {
+
+// The profiles' samples over their sky (a bare surface's unscaled, with its levels), sample by
+// sample, and where any of them is clipped.
+struct TScaledSamples {
+    std::vector<std::vector<double>> Samples;
+    std::vector<bool> Floor;
+    std::vector<double> Levels, SunSides;
+    int Used = 0;
+};
+
+TScaledSamples ScaledSamples(const std::vector<std::vector<double>>& profiles,
+                             const TBareSurface* bare) {
     const std::size_t n = profiles.front().size();
-    std::vector<std::vector<double>> samples(n);
-    std::vector<bool> floor(n, false);
-    std::vector<double> levels, sunSides;
+    TScaledSamples scaled{std::vector<std::vector<double>>(n), std::vector<bool>(n, false)};
     const bool unclippedOnly = bare && UnclippedProfiles(*bare) >= MinimumProfiles;
     for (std::size_t k = 0; k < profiles.size(); ++k) {
         const std::vector<double>& p = profiles[k];
@@ -90,29 +95,43 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
         }
         const double height = bare ? 1.0 : scale.Level - scale.Sky;
         for (std::size_t i = 0; i < n; ++i) {
-            samples[i].push_back((p[i] - scale.Sky) / height);
-            floor[i] = floor[i] || (clipped && (*clipped)[i]);
+            scaled.Samples[i].push_back((p[i] - scale.Sky) / height);
+            scaled.Floor[i] = scaled.Floor[i] || (clipped && (*clipped)[i]);
         }
         if (bare) {
-            levels.push_back(scale.Level - scale.Sky);
-            sunSides.push_back(bare->SunSides[k]);
+            scaled.Levels.push_back(scale.Level - scale.Sky);
+            scaled.SunSides.push_back(bare->SunSides[k]);
         }
-        ++mean.Used;
+        ++scaled.Used;
     }
+    return scaled;
+}
+
+} // namespace
+
+TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, double start,
+                         double step, const TBareSurface* bare) {
+    TProfileMean mean;
+    if (profiles.empty()) {
+        return mean;
+    }
+    TScaledSamples scaled = ScaledSamples(profiles, bare);
+    mean.Used = scaled.Used;
     if (mean.Used == 0) {
         return mean;
     }
+    std::vector<double>& levels = scaled.Levels;
     std::erase_if(levels, [](double v) { return !std::isfinite(v); });
     const double common = levels.empty() ? 1.0 : MedianOf(levels);
-    for (std::size_t i = 0; i < n; ++i) {
-        mean.Y.push_back(TrimmedMean(samples[i]) / common);
+    for (std::size_t i = 0; i < scaled.Samples.size(); ++i) {
+        mean.Y.push_back(TrimmedMean(scaled.Samples[i]) / common);
         mean.X.push_back(start + double(i) * step);
     }
     if (bare) {
-        mean.Floor = floor;
-        mean.SunSides = sunSides;
+        mean.Floor = scaled.Floor;
+        mean.SunSides = scaled.SunSides;
         mean.PartsDepth = OffsetReach_px - start;
-        SetBareParts(mean, MeanParts(*bare, sunSides, mean.PartsDepth));
+        SetBareParts(mean, MeanParts(*bare, mean.SunSides, mean.PartsDepth));
     }
     return mean;
 }

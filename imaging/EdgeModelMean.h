@@ -14,6 +14,7 @@ constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outli
 // Sky, step, square root, ramp; a bare surface: sky and its parts.
 constexpr int Columns = 4;
 
+// The samples fitted (at X pixels from the outline) and the model's columns beyond the sky.
 struct TProfileMean {
     std::vector<double> X;
     std::vector<double> Y;
