@@ -81,7 +81,9 @@ struct TScaledSamples {
 TScaledSamples ScaledSamples(const std::vector<std::vector<double>>& profiles,
                              const TBareSurface* bare) {
     const std::size_t n = profiles.front().size();
-    TScaledSamples scaled{std::vector<std::vector<double>>(n), std::vector<bool>(n, false)};
+    TScaledSamples scaled;
+    scaled.Samples.resize(n);
+    scaled.Floor.assign(n, false);
     const bool unclippedOnly = bare && UnclippedProfiles(*bare) >= MinimumProfiles;
     for (std::size_t k = 0; k < profiles.size(); ++k) {
         const std::vector<double>& p = profiles[k];
