@@ -29,14 +29,6 @@ void PinZone(const TCliRequest& request) {
 
 } // namespace
 
-std::string WithUserSeparator(std::string text) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, DecimalSeparator());
-    }
-    return text;
-}
-
 TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment) {
     if (request.Time) {
         return *request.Time;
