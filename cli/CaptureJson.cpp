@@ -2,17 +2,13 @@
 
 #include "astro/AstroAngleUnit.h"
 #include "measure/Readout.h"
+#include "workflow/HeaderValues.h"
 
 #include <QJsonValue>
 
 #include <cstdio>
 
 namespace {
-
-// A file's facts other than its time come from its header: FITS, or a SER's strings.
-const char* HeaderSource(const TCaptureFacts& facts) {
-    return facts.Time && facts.Time->Source == TTimeSource::Ser ? "ser" : "fits";
-}
 
 void InsertNumber(QJsonObject& json, const char* key, const std::optional<double>& value,
                   const char* source) {
@@ -54,7 +50,7 @@ QJsonObject CaptureJson(const TCaptureFacts& facts, int video_frames, int missin
             json.insert("time_zone", QLatin1String("none written: read as the local time"));
         }
     }
-    const char* header = HeaderSource(facts);
+    const char* header = HeaderSourceName(facts);
     InsertNumber(json, "pixel_size_um", facts.PixelWidth_um, header);
     if (facts.Binning) {
         json.insert("binning", *facts.Binning);

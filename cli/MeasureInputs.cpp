@@ -6,6 +6,7 @@
 #include "cli/CaptureJson.h"
 #include "cli/CliRun.h"
 #include "measure/Readout.h"
+#include "workflow/HeaderValues.h"
 #include "workflow/SettingsFile.h"
 
 #include <cmath>
@@ -15,21 +16,13 @@ namespace {
 
 constexpr char FromOption[] = "option";
 constexpr char FromDefault[] = "default";
-constexpr int PlaceDigits = 10; // a header's degrees written back in full
 
 // The readout's models read the process's zone and shared tables: one pass at a time.
 std::mutex ReadoutMutex;
 
-// A header's facts other than the time: FITS cards, or a SER's strings.
-const char* HeaderSource(const TCaptureFacts& facts) {
-    return facts.Time && facts.Time->Source == TTimeSource::Ser ? "ser" : "fits";
-}
-
-std::string PlaceText(bool given, const std::string& option, const std::optional<double>& file) {
-    if (given || !file) {
-        return option;
-    }
-    return QString::number(*file, 'g', PlaceDigits).toStdString();
+std::string PlaceText(bool given, const std::string& option,
+                      const std::optional<THeaderValue>& file) {
+    return given || !file ? option : file->Text;
 }
 
 void ResolveTime(const std::optional<TDateTimeFields>& option_local, const TCaptureFacts& facts,
@@ -48,19 +41,19 @@ void ResolveTime(const std::optional<TDateTimeFields>& option_local, const TCapt
     inputs.TimeSource = TimeSourceName(facts.Time->Source);
 }
 
-void ResolveOptics(const TCliRequest& request, const TCaptureFacts& facts, TMeasureInputs& inputs) {
-    const char* header = HeaderSource(facts);
+void ResolveOptics(const TCliRequest& request, const TCaptureFacts& facts,
+                   const THeaderInputs& header, TMeasureInputs& inputs) {
     inputs.PixelSize_um = request.PixelSize_um;
     inputs.PixelSizeSource = request.Given.PixelSize ? FromOption : FromDefault;
-    if (!request.Given.PixelSize && facts.PixelWidth_um && *facts.PixelWidth_um > 0) {
-        inputs.PixelSize_um = *facts.PixelWidth_um;
-        inputs.PixelSizeSource = header;
+    if (!request.Given.PixelSize && header.PixelSize_um) {
+        inputs.PixelSize_um = header.PixelSize_um->Value;
+        inputs.PixelSizeSource = HeaderSourceName(facts);
     }
     inputs.Aperture_mm = request.Aperture_mm;
     inputs.ApertureSource = request.Given.Aperture ? FromOption : FromDefault;
-    if (!request.Given.Aperture && facts.Aperture_mm && std::lround(*facts.Aperture_mm) > 0) {
-        inputs.Aperture_mm = int(std::lround(*facts.Aperture_mm));
-        inputs.ApertureSource = header;
+    if (!request.Given.Aperture && header.Aperture_mm) {
+        inputs.Aperture_mm = int(header.Aperture_mm->Value);
+        inputs.ApertureSource = HeaderSourceName(facts);
     }
 }
 
@@ -78,11 +71,12 @@ TMeasureInputs ResolveInputs(const TCliRequest& request,
         inputs.TargetIndex = *facts.TargetIndex;
     }
     ResolveTime(option_local, facts, inputs);
+    const THeaderInputs header = AcceptedHeaderValues(facts);
     inputs.LongitudeText =
-        PlaceText(request.Given.Longitude, request.LongitudeText, facts.Longitude_deg);
+        PlaceText(request.Given.Longitude, request.LongitudeText, header.Longitude_deg);
     inputs.LatitudeText =
-        PlaceText(request.Given.Latitude, request.LatitudeText, facts.Latitude_deg);
-    ResolveOptics(request, facts, inputs);
+        PlaceText(request.Given.Latitude, request.LatitudeText, header.Latitude_deg);
+    ResolveOptics(request, facts, header, inputs);
     return inputs;
 }
 
