@@ -4,21 +4,12 @@
 #include "cli/PictureMeasurement.h"
 #include "measure/Readout.h"
 #include "measure/ResultLine.h"
+#include "workflow/ReadoutPass.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <string>
-
-// One readout as the window shows it: its UTC line, the readout lines and raw numbers.
-struct TReadoutReport {
-    int TargetIndex = -1;
-    double Day = 0; // the day number of the instant, 1.0 at 2000-01-01 00:00 UT
-    TDateTimeFields UT;
-    TObserverPlace Observer;   // the longitude and latitude of the readout
-    std::string UniversalTime; // the window's UTC text, " " and the locale's date and time
-    TReadout Readout;
-};
 
 // The window's three lines, labelled as there, and the diameter in arc seconds, each line
 // ended by a newline; numbers with the user's decimal separator.

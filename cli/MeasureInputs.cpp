@@ -5,20 +5,13 @@
 #include "astro/OrvalisError.h"
 #include "cli/CaptureJson.h"
 #include "cli/CliRun.h"
-#include "measure/Readout.h"
 #include "workflow/HeaderValues.h"
-#include "workflow/SettingsFile.h"
-
-#include <cmath>
-#include <mutex>
+#include "workflow/ReadoutPass.h"
 
 namespace {
 
 constexpr char FromOption[] = "option";
 constexpr char FromDefault[] = "default";
-
-// The readout's models read the process's zone and shared tables: one pass at a time.
-std::mutex ReadoutMutex;
 
 std::string PlaceText(bool given, const std::string& option,
                       const std::optional<THeaderValue>& file) {
@@ -81,30 +74,14 @@ TMeasureInputs ResolveInputs(const TCliRequest& request,
 }
 
 TReadoutReport ReadoutFor(const TMeasureInputs& inputs, const QLocale& locale) {
-    TReadoutInstant instant;
-    instant.UT = DecodeDateTime(inputs.Utc);
-    // The day number counts from 1.0 at 2000-01-01 00:00 UT.
-    instant.Day = double(inputs.Utc - EncodeDateTime({2000, 1, 1, 0, 0, 0, 0}) + 1);
-    const std::lock_guard<std::mutex> one_at_a_time(ReadoutMutex);
-    if (inputs.OptionLocal) {
-        const TDateTimeFields& l = *inputs.OptionLocal;
-        const std::optional<TReadoutInstant> minute =
-            ReadoutInstant(l.Year, l.Month, l.Day, l.Hour, l.Minute);
-        if (!minute) {
-            throw OrvalisError("the time is no date and time of the calendar");
-        }
-        instant = *minute;
-    }
     const std::string longitude = WithUserSeparator(inputs.LongitudeText);
     const std::string latitude = WithUserSeparator(inputs.LatitudeText);
-    TReadoutReport report;
-    report.TargetIndex = inputs.TargetIndex;
-    report.Day = instant.Day;
-    report.UT = instant.UT;
-    report.UniversalTime = UniversalTimeText(instant.UT, locale);
-    report.Readout = ComputeReadout(instant, inputs.TargetIndex, longitude, latitude);
-    report.Observer = {double(StrToFloat(longitude)), double(StrToFloat(latitude))};
-    return report;
+    const int target = inputs.TargetIndex;
+    return ReadoutReport(
+        inputs.OptionLocal
+            ? RunReadoutPass(*inputs.OptionLocal, target, longitude, latitude, locale)
+            : RunReadoutPassAt(inputs.Utc, target, longitude, latitude, locale),
+        target, longitude, latitude);
 }
 
 QString InputsTimeText(const TMeasureInputs& inputs) {

@@ -48,9 +48,8 @@ QJsonValue PreciseJson(const TPictureMeasurement& m) {
 
 QJsonValue PreciseEphemerisJson(const TReadoutReport& report) {
     try {
-        const TReadoutInstant instant{report.Day, report.UT};
         return ApparentSizeJson(
-            PreciseEphemeris(report.TargetIndex, instant, report.Observer).Apparent);
+            PreciseEphemeris(report.TargetIndex, report.Instant(), report.Observer).Apparent);
     } catch (const OrvalisError&) {
         return QJsonValue::Null; // no ephemeris rather than a guess
     }

@@ -78,6 +78,10 @@ std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int 
     return instant;
 }
 
+TReadoutInstant ReadoutInstantAt(TDateTime ut) {
+    return {static_cast<double>(UTDayNumber(ut)), DecodeDateTime(ut)};
+}
+
 namespace {
 
 // Qt counts years as historians do: the year before 1 is -1, where the astronomers' year 0

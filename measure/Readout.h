@@ -20,6 +20,9 @@ struct TReadoutInstant {
 // silently.
 std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int hour, int minute);
 
+// The readout's instant of a UT date-time, to its millisecond (a file's capture time).
+TReadoutInstant ReadoutInstantAt(TDateTime ut);
+
 // " " and the UT instant as the locale's short date, a blank and its long time without the
 // zone (hours, minutes, seconds); only the date at exactly midnight. The UTC line.
 std::string UniversalTimeText(const TDateTimeFields& ut, const QLocale& locale = QLocale());
