@@ -71,9 +71,7 @@ struct TItem {
     int Frame = 0; // from 1
     TCaptureFacts Facts;
     TMeasureInputs Inputs;
-    std::optional<TPictureMeasurement> Measurement;
-    double ADArcSec = 0;         // the readout's diameter the measurement used
-    TResultInputs Result;        // the result line's inputs, when measured
+    std::optional<TAutomaticMeasurement> Measurement;
     QString AnnotatedPath;       // planned, then written; empty without --annotate
     std::string AnnotateFailure; // the measurement stands when only its picture failed
     std::string Failure;
@@ -102,13 +100,13 @@ TReadoutReport ReportFor(const TRunContext& run, const TMeasureInputs& inputs) {
 // apart from the measurement, which stands.
 void Annotate(TItem& item) {
     try {
-        item.AnnotatedPath = WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement, item.Result),
-                                                   item.AnnotatedPath);
+        item.AnnotatedPath =
+            WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement), item.AnnotatedPath);
     } catch (const OrvalisError& failure) {
         item.AnnotateFailure = failure.what();
         item.AnnotatedPath.clear();
     }
-    item.Measurement->PlanetImage = QImage();
+    item.Measurement->Opening.Bitmap = QImage();
 }
 
 // Measures `picture` into `item` with its facts; failures are kept in the item.
@@ -118,12 +116,10 @@ void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
             throw OrvalisError(NoPictureReadMessage);
         }
         item.Inputs = ResolveInputs(run.Request, run.OptionLocal, item.Facts);
-        const TReadoutReport report = ReportFor(run, item.Inputs);
-        item.ADArcSec = report.Readout.ADArcSec;
         const bool keep = !item.AnnotatedPath.isEmpty();
-        item.Measurement = MeasureDecoded(std::move(picture), report, item.Inputs.Optics(), keep);
-        item.Measurement->Capture = item.Facts;
-        item.Result = ResultInputsOf(item.File, *item.Measurement, report, item.Inputs.Optics());
+        item.Measurement =
+            MeasureAutomatically(std::move(picture), ReportFor(run, item.Inputs),
+                                 item.Inputs.Optics(), PrintableFileName(item.File), keep);
         if (keep) {
             Annotate(item);
         }
@@ -225,10 +221,11 @@ void Count(TFocalLengthSummary& summary, const TItem& item) {
         summary.AddRejected(item.Failure);
         return;
     }
-    const TPictureMeasurement& m = *item.Measurement;
-    summary.AddMeasured(m.FocalLength.FocalLengthMm,
-                        m.Precise ? std::optional<double>(m.Precise->FocalLength_mm) : std::nullopt,
-                        m.PreciseNoFit);
+    const TOpening& o = item.Measurement->Opening;
+    const std::optional<TPreciseFocalLength>& precise = o.Precise.Result;
+    summary.AddMeasured(o.FocalLength->FocalLengthMm,
+                        precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
+                        NoFitReason(o.Precise));
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.
@@ -288,15 +285,16 @@ private:
             Fail(item);
             return;
         }
-        const TPictureMeasurement& m = *item.Measurement;
-        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec, item.AnnotatedPath);
-        json.insert("precise", PreciseJson(m));
-        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
+        const TAutomaticMeasurement& m = *item.Measurement;
+        const std::string result_line = ResultLine(m.Result);
+        QJsonObject json = MeasurementJson(item.File, m, item.AnnotatedPath);
+        json.insert("precise", PreciseJson(m.Opening.Precise));
+        json.insert("result_line", QString::fromStdString(result_line));
         json.insert("capture", InputsJson(item.Inputs, item.Facts));
         if (!item.AnnotateFailure.empty()) {
             json.insert("annotate_error", QString::fromStdString(item.AnnotateFailure));
         }
-        Line(json, MeasurementText(item.File, m) + '\n' + ResultLine(item.Result));
+        Line(json, MeasurementText(item.File, m) + '\n' + result_line);
         if (!item.AnnotateFailure.empty()) {
             const TStandardErrorKept kept;
             FErr << ProgramName << ": " << PrintableFileName(item.File) << ": "
@@ -324,13 +322,14 @@ private:
             Line(json, label.toStdString() + ": rejected: " + item.Failure);
             return;
         }
-        const TPictureMeasurement& m = *item.Measurement;
-        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec);
+        const TAutomaticMeasurement& m = *item.Measurement;
+        const std::string result_line = ResultLine(m.Result);
+        QJsonObject json = MeasurementJson(item.File, m);
         json.insert("frame", item.Frame);
         json.insert("time_utc", time);
-        json.insert("precise", PreciseJson(m));
-        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
-        Line(json, MeasurementText(label, m) + '\n' + ResultLine(item.Result));
+        json.insert("precise", PreciseJson(m.Opening.Precise));
+        json.insert("result_line", QString::fromStdString(result_line));
+        Line(json, MeasurementText(label, m) + '\n' + result_line);
     }
 
     void WriteVideoEnd(const TItem& item) {

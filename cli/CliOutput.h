@@ -1,9 +1,9 @@
 #pragma once
 
 #include "astro/PreciseEphemeris.h"
-#include "cli/PictureMeasurement.h"
 #include "measure/Readout.h"
 #include "measure/ResultLine.h"
+#include "workflow/AutomaticMeasurement.h"
 #include "workflow/ReadoutPass.h"
 
 #include <QJsonObject>
@@ -24,19 +24,15 @@ QJsonObject ReadoutJson(const TReadoutReport& report);
 // itself, but bytes that are no UTF-8 need the program's escapes.
 QString ShownName(const QString& file);
 
-std::string MeasurementText(const QString& file, const TPictureMeasurement& m);
+std::string MeasurementText(const QString& file, const TAutomaticMeasurement& m);
 
 // The file, the detected box, the points, the distance in pixels, the arc seconds used, the
 // focal length, the focal ratio and, when one was written, the annotated picture's path.
-QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+QJsonObject MeasurementJson(const QString& file, const TAutomaticMeasurement& m,
                             const QString& annotated_path = {});
 
 // The file and the failure's message.
 QJsonObject FailureJson(const QString& file, const std::string& message);
-
-// The result line's and the caption's inputs for one measured picture.
-TResultInputs ResultInputsOf(const QString& file, const TPictureMeasurement& m,
-                             const TReadoutReport& report, const TOptics& optics);
 
 // One JSON object on one line, without its newline.
 std::string JsonLine(const QJsonObject& object);
