@@ -26,8 +26,15 @@ void InsertText(QJsonObject& json, const char* key, const std::string& text) {
 
 } // namespace
 
+TDateTime CaptureUtc(const TCaptureTime& time) {
+    return time.LocalWallClock ? LocalTimeToUT(time.Value) : time.Value;
+}
+
 std::string UtcText(TDateTime utc) {
-    const TDateTimeFields f = DecodeDateTime(utc);
+    return UtcText(DecodeDateTime(utc));
+}
+
+std::string UtcText(const TDateTimeFields& f) {
     char text[32];
     if (f.Millisecond != 0) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", f.Year, f.Month,
@@ -42,9 +49,7 @@ std::string UtcText(TDateTime utc) {
 QJsonObject CaptureJson(const TCaptureFacts& facts, int video_frames, int missing_frames) {
     QJsonObject json;
     if (facts.Time) {
-        const TDateTime utc =
-            facts.Time->LocalWallClock ? LocalTimeToUT(facts.Time->Value) : facts.Time->Value;
-        json.insert("time_utc", QString::fromStdString(UtcText(utc)));
+        json.insert("time_utc", QString::fromStdString(UtcText(CaptureUtc(*facts.Time))));
         json.insert("time_source", QLatin1String(TimeSourceName(facts.Time->Source)));
         if (facts.Time->LocalWallClock) {
             json.insert("time_zone", QLatin1String("none written: read as the local time"));

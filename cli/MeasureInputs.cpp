@@ -30,7 +30,7 @@ void ResolveTime(const std::optional<TDateTimeFields>& option_local, const TCapt
         throw TUsageError("the file carries no capture time: give --time");
     }
     inputs.TimeWithoutZone = facts.Time->LocalWallClock;
-    inputs.Utc = facts.Time->LocalWallClock ? LocalTimeToUT(facts.Time->Value) : facts.Time->Value;
+    inputs.Utc = CaptureUtc(*facts.Time);
     inputs.TimeSource = TimeSourceName(facts.Time->Source);
 }
 
@@ -84,13 +84,9 @@ TReadoutReport ReadoutFor(const TMeasureInputs& inputs, const QLocale& locale) {
         target, longitude, latitude);
 }
 
-QString InputsTimeText(const TMeasureInputs& inputs) {
-    return QString::fromStdString(UtcText(inputs.Utc));
-}
-
 QJsonObject InputsJson(const TMeasureInputs& inputs, const TCaptureFacts& facts) {
     QJsonObject json = CaptureJson(facts, 0, 0);
-    json.insert("time_utc", InputsTimeText(inputs));
+    json.insert("time_utc", QString::fromStdString(UtcText(inputs.Utc)));
     json.insert("time_source", QString::fromStdString(inputs.TimeSource));
     if (!inputs.TimeWithoutZone) {
         json.remove("time_zone");
