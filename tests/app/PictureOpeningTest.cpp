@@ -102,12 +102,16 @@ TEST_F(PictureTest, DialogAllEntryListsEveryPictureKindInAnyCase) {
     EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
 }
 
-// A file of every kind the decoders read, each written by its own library (GIF by hand, as Qt
-// writes none; SER by our writer, as no library does): each decodes, its decoder names a kind
-// that lists the file's extension, and the dialog offers every one under "All pictures".
-TEST_F(PictureTest, DialogOffersAFileOfEveryKindTheDecodersRead) {
-    OpenWindow(false);
-    QTemporaryDir folder;
+void WriteFile(const QString& path, const hostile::Bytes& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A file of every kind the decoders read in `folder`, each written by its own library (GIF by
+// hand, as Qt writes none; SER by our writer, as no library does), its name in order; a
+// picture's decoder names a kind that lists the file's extension.
+QStringList WriteEveryKind(const QString& folder) {
     const cv::Mat grey(47, 75, CV_8UC1, cv::Scalar(100));
     const cv::Mat colour(47, 75, CV_8UC3, cv::Scalar::all(100));
     const cv::Mat floats(47, 75, CV_32FC3, cv::Scalar::all(0.5));
@@ -126,47 +130,49 @@ TEST_F(PictureTest, DialogOffersAFileOfEveryKindTheDecodersRead) {
         {"l.exr", hostile::Encoded(".exr", floats)},
         {"m.hdr", hostile::Encoded(".hdr", floats)},
     };
-    const auto write = [&folder](const QString& name, const hostile::Bytes& bytes) {
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    };
-    QStringList offered;
+    QStringList names;
     for (const auto& [name, bytes] : pictures) {
-        SCOPED_TRACE(name);
         const std::optional<TPictureHeader> header = ReadPictureHeader(bytes);
-        ASSERT_TRUE(header);
-        const std::vector<std::string_view>& extensions = PictureKindOf(header->Kind).Extensions;
         const std::string extension = QFileInfo(name).suffix().toStdString();
-        EXPECT_NE(std::find(extensions.begin(), extensions.end(), extension), extensions.end());
-        write(name, bytes);
-        offered << name;
+        const std::vector<std::string_view> none;
+        const auto& extensions = header ? PictureKindOf(header->Kind).Extensions : none;
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), extension), extensions.end())
+            << name;
+        WriteFile(folder + u'/' + QLatin1String(name), bytes);
+        names << name;
     }
     fitsfile_test::TFitsLayout fits;
     fits.ImageType = BYTE_IMG;
-    fitsfile_test::FitsBytes(QFile::encodeName(folder.filePath("n.fits")).toStdString(), {grey},
-                             fits);
+    fitsfile_test::FitsBytes(QFile::encodeName(folder + "/n.fits").toStdString(), {grey}, fits);
     serfile::TSerLayout ser;
     ser.Width = grey.cols;
     ser.Height = grey.rows;
-    serfile::WriteFile(QFile::encodeName(folder.filePath("o.ser")).toStdString(),
+    serfile::WriteFile(QFile::encodeName(folder + "/o.ser").toStdString(),
                        serfile::SerBytes(ser, {grey}));
-    offered << "n.fits"
-            << "o.ser";
-    for (const QString& name : offered) {
+    return names << "n.fits"
+                 << "o.ser";
+}
+
+// Each of them decodes, and the dialog offers every one under "All pictures", the rest too
+// under "All files".
+TEST_F(PictureTest, DialogOffersAFileOfEveryKindTheDecodersRead) {
+    OpenWindow(false);
+    QTemporaryDir folder;
+    const QStringList pictures = WriteEveryKind(folder.path());
+    for (const QString& name : pictures) {
         SCOPED_TRACE(name.toStdString());
         const std::string path = QFile::encodeName(folder.filePath(name)).toStdString();
         EXPECT_FALSE(DecodeWithFacts(PictureFile(path), true).Picture.empty());
     }
-    write("notes.txt", hostile::Text("not a picture"));
+    WriteFile(folder.filePath("notes.txt"), hostile::Text("not a picture"));
 
     TOpenPictureDialog dialog;
     dialog.setDirectory(folder.path());
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) > 0; }));
-    EXPECT_EQ(OfferedFiles(dialog, folder.path()), offered);
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
     dialog.selectNameFilter(TOpenPictureDialog::PictureFilters().last());
-    QStringList every_file = offered + QStringList{"notes.txt"};
+    QStringList every_file = pictures + QStringList{"notes.txt"};
     every_file.sort();
     EXPECT_EQ(OfferedFiles(dialog, folder.path()), every_file);
 }
