@@ -4,6 +4,7 @@
 #include "app/TargetComboBox.h"
 #include "astro/AstroAngleUnit.h"
 #include "astro/NumberFormat.h"
+#include "workflow/HeaderValues.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@ namespace {
 const QRect CaptureNotePlace(130, 703, 138, 30);
 constexpr int CaptureNoteFontPixels = 11;
 constexpr double HalfMinute_days = 30.0 / 86400.0;
-constexpr int ShownDigits = 6;
 
 const char* SourceWords(TTimeSource source) {
     switch (source) {
@@ -31,12 +31,6 @@ const char* SourceWords(TTimeSource source) {
         return "time from file name";
     }
     return "";
-}
-
-// A number as the user types it: the user's decimal separator.
-QString Typed(double value) {
-    return QString::number(value, 'g', ShownDigits)
-        .replace('.', QString::fromStdString(DecimalSeparator()));
 }
 
 QString CaptureNote(const std::optional<TCaptureTime>& time) {
@@ -78,10 +72,10 @@ void TMainForm::ApplyCaptureFacts(const TCaptureFacts& facts) {
     // Each field is set with its handler detached; one readout pass follows them all, and
     // none when the file carries nothing.
     bool changed = false;
-    const auto set = [&changed](QLineEdit* edit, const std::optional<double>& value) {
+    const auto set = [&changed](QLineEdit* edit, const std::optional<THeaderValue>& value) {
         if (value) {
             const QSignalBlocker detached(edit);
-            edit->setText(Typed(*value));
+            edit->setText(QString::fromStdString(WithUserSeparator(value->Text)));
             changed = true;
         }
     };
@@ -89,17 +83,18 @@ void TMainForm::ApplyCaptureFacts(const TCaptureFacts& facts) {
         SetDateFields(*facts.Time);
         changed = true;
     }
-    set(Edit5, facts.Longitude_deg);
-    set(Edit7, facts.Latitude_deg);
-    set(Edit1, facts.PixelWidth_um);
-    set(Edit6, facts.Aperture_mm);
+    const THeaderInputs accepted = AcceptedHeaderValues(facts);
+    set(Edit5, accepted.Longitude_deg);
+    set(Edit7, accepted.Latitude_deg);
+    set(Edit1, accepted.PixelSize_um);
+    set(Edit6, accepted.Aperture_mm);
     if (facts.TargetIndex && *facts.TargetIndex < ComboBox1->count()) {
         const QSignalBlocker detached(ComboBox1);
         ComboBox1->SetItemIndex(*facts.TargetIndex);
         changed = true;
     }
-    if (facts.FocalLength_mm) {
-        SetNativeFocalLength(facts.FocalLength_mm);
+    if (accepted.NativeFocalLength_mm) {
+        SetNativeFocalLength(double(accepted.NativeFocalLength_mm->Value));
     }
     const QString note = CaptureNote(facts.Time);
     CaptureNoteLabel->setText(note);

@@ -3,6 +3,7 @@
 #include "app/MainUnit.h"
 #include "app/TargetComboBox.h"
 #include "measure/ResultNotes.h"
+#include "workflow/HeaderValues.h"
 #include "workflow/PreciseStage.h"
 #include "workflow/SettingsFile.h"
 
@@ -21,8 +22,6 @@ namespace {
 const QRect FactorPlace(173, 704, 95, 22);
 const QRect NotesPlace(409, 703, 96, 23);
 constexpr int NotesFontPixels = 10;
-constexpr double LeastNativeFocalLength_mm = 1;
-constexpr double MostNativeFocalLength_mm = 100000;
 constexpr int NativeFocalLengthDecimals = 1;
 
 std::optional<double> StoredNumber(const QString& text) {
@@ -60,11 +59,11 @@ void TMainForm::CreateNotesControls() {
         bool ok = false;
         const double value = QInputDialog::getDouble(
             this, NativeFocalLengthAction->text(), tr("Native focal length (mm, 0: unknown):"),
-            NativeFocalLength_mm.value_or(0), 0, MostNativeFocalLength_mm,
+            NativeFocalLength_mm.value_or(0), 0, double(NativeFocalLengthBounds.Most),
             NativeFocalLengthDecimals, &ok);
         if (ok) {
-            SetNativeFocalLength(value >= LeastNativeFocalLength_mm ? std::optional(value)
-                                                                    : std::nullopt);
+            SetNativeFocalLength(NativeFocalLengthBounds.Holds(value) ? std::optional(value)
+                                                                      : std::nullopt);
         }
     });
     PictureMenu->addAction(NativeFocalLengthAction);

@@ -7,6 +7,7 @@
 #include "measure/CaptionBlock.h"
 #include "workflow/PictureWrite.h"
 #include "workflow/PreciseStage.h"
+#include "workflow/ResultInputs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,10 +45,6 @@ protected:
         return false;
     }
 };
-
-std::optional<double> Number(const TTypedNumber& typed) {
-    return typed.Value ? std::optional<double>(double(*typed.Value)) : std::nullopt;
-}
 
 } // namespace
 
@@ -105,27 +102,19 @@ void TMainForm::OpenPictureMenu(const QPoint& global_position) {
 }
 
 TResultInputs TMainForm::ResultInputs() const {
-    TResultInputs in;
-    in.File = FPicturePath.toStdString();
-    in.TargetIndex = ComboBox1->ItemIndex();
-    in.ADArcSec = ADArcSec;
-    const TOptics optics = Optics();
-    in.PixelSize_um = Number(optics.PixelSize_um);
-    in.Aperture_mm = Number(optics.Aperture_mm);
-    try {
-        in.Specified = CompositeFocalLength(Point1, Point2, ADArcSec, optics);
-    } catch (const OrvalisError&) {
-        // the line says there is none, as the window shows no new one
+    TMeasurementState state;
+    state.File = FPicturePath.toStdString();
+    state.TargetIndex = ComboBox1->ItemIndex();
+    state.Readout = PreciseRequest();
+    state.ADArcSec = ADArcSec;
+    state.Optics = Optics();
+    state.Point1 = Point1;
+    state.Point2 = Point2;
+    if (FPreciseTarget == state.TargetIndex) {
+        state.Fit = FPreciseLimb;
     }
-    if (const std::optional<TPreciseRequest> request = PreciseRequest()) {
-        in.UT = request->Instant.UT;
-        in.Observer = request->Observer;
-        if (FPreciseLimb && request->TargetIndex == FPreciseTarget) {
-            in.Precise = PreciseResultOf(*FPreciseLimb, *request, optics);
-        }
-    }
-    in.NoPreciseWhy = FPreciseNoFit;
-    return in;
+    state.NoFitWhy = FPreciseNoFit;
+    return ResultInputsOf(state);
 }
 
 void TMainForm::CopyResult() {

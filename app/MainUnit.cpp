@@ -296,8 +296,7 @@ void TMainForm::LoadFromIni() {
     // A default is a number the user reads and types back, so it takes the user's separator:
     // "3.75" would not parse where the separator is ",".
     const auto read = [&ini](const TTextKey& key) {
-        const QString fallback = QString::fromLatin1(key.Default)
-                                     .replace('.', QString::fromStdString(DecimalSeparator()));
+        const QString fallback = QString::fromStdString(WithUserSeparator(key.Default));
         return MendedStoredNumber(ini.ReadString(Section, key.Name, fallback));
     };
     SetFromCode([&] { Edit1->setText(read(SensorPixelSize)); });

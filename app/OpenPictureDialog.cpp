@@ -1,30 +1,38 @@
 #include "app/OpenPictureDialog.h"
 
-#include <QFileSystemModel>
+#include "imaging/PictureKinds.h"
+
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QRegularExpression>
 
 namespace {
 
 constexpr int PreviewPixels = 200; // the preview pane is a square of this size
+constexpr char AllPictures[] = "All pictures";
+constexpr char AllFiles[] = "All files (*)";
+
+QString Entry(std::string_view name, const QStringList& patterns) {
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(name), patterns.join(u' '));
+}
 
 } // namespace
 
 const QStringList& TOpenPictureDialog::PictureFilters() {
-    static const QStringList filters{
-        QStringLiteral(
-            "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.fits;*.fit;*.fts;*.ser)"),
-        QStringLiteral("GIF Image (*.gif)"),
-        QStringLiteral("JPEG Image File (*.jpg)"),
-        QStringLiteral("JPEG Image File (*.jpeg)"),
-        QStringLiteral("Portable Network Graphics (*.png)"),
-        QStringLiteral("Bitmaps (*.bmp)"),
-        QStringLiteral("TIFF Images (*.tif *.tiff)"),
-        QStringLiteral("FITS Images (*.fits *.fit *.fts)"),
-        QStringLiteral("SER Videos (*.ser)"),
-    };
+    static const QStringList filters = [] {
+        QStringList every_pattern;
+        QStringList kinds;
+        for (const TPictureKind& kind : PictureKinds()) {
+            QStringList patterns;
+            for (const std::string_view extension : kind.Extensions) {
+                patterns << QStringLiteral("*.") + QLatin1String(extension);
+            }
+            kinds << Entry(kind.DialogName, patterns);
+            every_pattern << patterns;
+        }
+        return QStringList{Entry(AllPictures, every_pattern)} + kinds +
+               QStringList{QLatin1String(AllFiles)};
+    }();
     return filters;
 }
 
@@ -36,9 +44,6 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilters(PictureFilters());
     selectNameFilter(PictureFilters().first());
-    MatchFilterPatterns(PictureFilters().first());
-    // Qt applies a chosen entry's patterns first, then tells of the choice.
-    connect(this, &QFileDialog::filterSelected, this, &TOpenPictureDialog::MatchFilterPatterns);
     FPreview = new QLabel(this);
     FPreview->setFixedSize(PreviewPixels, PreviewPixels);
     FPreview->setAlignment(Qt::AlignCenter);
@@ -47,18 +52,6 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent)
         grid->addWidget(FPreview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
     }
     connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
-}
-
-void TOpenPictureDialog::MatchFilterPatterns(const QString& filter) {
-    // Qt takes the text between the last parentheses apart at blanks only, so "*.gif;*.jpg"
-    // would be one pattern that names no file; the list keeps its ";" as it reads.
-    static const QRegularExpression Patterns(QStringLiteral("\\(([^()]*)\\)$"));
-    static const QRegularExpression Separators(QStringLiteral("[;\\s]+"));
-    const QRegularExpressionMatch match = Patterns.match(filter);
-    auto* model = findChild<QFileSystemModel*>();
-    if (!match.hasMatch() || !model)
-        return;
-    model->setNameFilters(match.captured(1).split(Separators, Qt::SkipEmptyParts));
 }
 
 void TOpenPictureDialog::ShowPreview(const QString& path) {

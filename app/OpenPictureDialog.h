@@ -4,8 +4,9 @@
 
 class QLabel;
 
-// The open-picture dialog "Open pictures": one existing file, the picture formats of the
-// program's list (the first entry chosen when it opens) and a preview of the selected file.
+// The open-picture dialog "Open pictures": one existing file, the file-type list made from the
+// picture kinds (imaging/PictureKinds.h): "All pictures" of every kind, chosen when it opens,
+// one entry per kind, then "All files"; and a preview of the selected file.
 class TOpenPictureDialog : public QFileDialog {
     Q_OBJECT
 
@@ -21,7 +22,4 @@ public:
 
 private:
     QLabel* FPreview = nullptr;
-
-    // Lets the file list match every pattern of `filter`, however they are separated.
-    void MatchFilterPatterns(const QString& filter);
 };

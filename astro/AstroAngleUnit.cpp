@@ -206,10 +206,15 @@ long double UnixMilliseconds(TDateTime local) {
            MillisecondsPerDay;
 }
 
-// The day number `day` (1.0 at 2000-01-01 00:00 UT) of a local date-time.
-long double DayNumber(TDateTime local) {
+// The day number `day` (1.0 at 2000-01-01 00:00 UT) of a UT date-time.
+long double UTDayNumber(TDateTime ut) {
     const long double ms_2000 = (Day2000DateTime - UnixEpochDateTime) * MillisecondsPerDay;
-    return (UnixMilliseconds(local) - ms_2000) / MillisecondsPerDay + 1;
+    const long double ms = (static_cast<long double>(ut) - UnixEpochDateTime) * MillisecondsPerDay;
+    return (ms - ms_2000) / MillisecondsPerDay + 1;
+}
+
+long double DayNumber(TDateTime local) {
+    return UTDayNumber(LocalTimeToUT(local));
 }
 
 // Days and Julian centuries of 36525 days from J2000.0 (day 1.5) to the day number `day`.

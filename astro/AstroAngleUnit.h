@@ -64,6 +64,7 @@ TDateTime LocalTimeToUT(TDateTime local);
 TDateTime UTToLocalTime(TDateTime ut);
 long double UnixMilliseconds(TDateTime local);
 long double DayNumber(TDateTime local);
+long double UTDayNumber(TDateTime ut);
 long double DaysSinceJ2000(long double day);
 long double JulianCenturies(long double day);
 long double GreenwichSiderealTime(long double day);

@@ -30,13 +30,6 @@ std::string FixedText(long double value, int decimals) {
     return text;
 }
 
-std::string WithSeparator(std::string text) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, DecimalSeparator());
-    return text;
-}
-
 // Decimal digits with at least `min_digits` digits, zero padded after the sign.
 std::string IntegerText(long long value, int min_digits) {
     std::string digits = std::to_string(value);
@@ -82,7 +75,7 @@ std::string Convert(std::string_view format, const Conversion& conversion, const
         break;
     case 'f':
         if (const auto* value = std::get_if<long double>(&arg))
-            return WithSeparator(FixedText(
+            return WithUserSeparator(FixedText(
                 *value, conversion.precision < 0 ? DefaultFixedDecimals : conversion.precision));
         break;
     case 's':
@@ -148,6 +141,13 @@ std::string CanonicalFloatText(const std::string& text) {
 
 const std::string& DecimalSeparator() {
     return SeparatorSetting();
+}
+
+std::string WithUserSeparator(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, DecimalSeparator());
+    return text;
 }
 
 void SetDecimalSeparator(const std::string& separator) {

@@ -11,6 +11,10 @@
 const std::string& DecimalSeparator();
 void SetDecimalSeparator(const std::string& separator);
 
+// A number written with "." (by a machine: an option, a header, a default) as the user types
+// it: its first "." becomes the user's separator.
+std::string WithUserSeparator(std::string text);
+
 // One argument of Format: an integer, a floating value or a text.
 using FormatArg = std::variant<long long, long double, std::string>;
 

@@ -1,6 +1,6 @@
 #include "camera/CaptureFacts.h"
 
-#include "measure/Readout.h"
+#include "astro/Targets.h"
 
 #include <algorithm>
 #include <cctype>

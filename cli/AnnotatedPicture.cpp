@@ -23,11 +23,12 @@ QString Absolute(const QString& path) {
 
 } // namespace
 
-QImage AnnotatedPicture(const TPictureMeasurement& m, const TResultInputs& result) {
-    QImage shown = m.PlanetImage.copy();
+QImage AnnotatedPicture(const TAutomaticMeasurement& m) {
+    const TOpening& o = m.Opening;
+    QImage shown = o.Bitmap.copy();
     TCanvas canvas(shown);
-    DrawAllOverlays(canvas, {m.Point1, m.Point2, m.Box, true, TopLeftCorner});
-    return WithCaption(shown, CaptionLines(result));
+    DrawAllOverlays(canvas, {o.Placement.Point1, o.Placement.Point2, o.Box, true, TopLeftCorner});
+    return WithCaption(shown, CaptionLines(m.Result));
 }
 
 TAnnotationNames::TAnnotationNames(const QString& folder, const QStringList& pictures)

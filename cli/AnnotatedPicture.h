@@ -1,7 +1,6 @@
 #pragma once
 
-#include "cli/PictureMeasurement.h"
-#include "measure/ResultLine.h"
+#include "workflow/AutomaticMeasurement.h"
 
 #include <QImage>
 #include <QSet>
@@ -9,11 +8,11 @@
 #include <QStringList>
 
 // The picture as the window shows it right after opening it with "Auto calculation" ticked:
-// the opened picture with its marks (PlanetImage), then the measuring line, the information
-// block at the top-left corner and the markers "P1" and "P2", with the result's caption block
-// beneath (measure/CaptionBlock.h). `m` must hold its PlanetImage. Drawing text needs a
-// QGuiApplication.
-QImage AnnotatedPicture(const TPictureMeasurement& m, const TResultInputs& result);
+// the opened picture with its marks (the opening's bitmap), then the measuring line, the
+// information block at the top-left corner and the markers "P1" and "P2", with the result's
+// caption block beneath (measure/CaptionBlock.h). `m` must hold its bitmap. Drawing text needs
+// a QGuiApplication.
+QImage AnnotatedPicture(const TAutomaticMeasurement& m);
 
 // Names of the annotated pictures of one run: FOLDER/NAME-annotated.png for the picture
 // NAME.EXT, with "-2", "-3", ... added where that file was already written in this run or is

@@ -6,18 +6,16 @@
 #include "cli/CliOutput.h"
 #include "cli/FocalLengthSummary.h"
 #include "cli/MeasureInputs.h"
-#include "cli/OrderedRun.h"
 #include "cli/PreciseCli.h"
-#include "cli/VideoMeasurement.h"
 #include "imaging/PictureDecoding.h"
 #include "workflow/FileNameBytes.h"
+#include "workflow/FrameLoop.h"
+#include "workflow/OrderedRun.h"
 #include "workflow/PictureSource.h"
 
 #include <QThread>
-#include <opencv2/core/utility.hpp>
 
-#include <array>
-#include <fstream>
+#include <exception>
 #include <memory>
 #include <ostream>
 
@@ -26,7 +24,6 @@ namespace {
 constexpr char ProgramName[] = "orvalis-cli";
 constexpr qsizetype ProgressLeastFiles = 4; // fewer files finish before a progress line helps
 constexpr char EraseLine[] = "\r\x1b[K";    // back to the column 0, clear to the end
-constexpr int WindowPerJob = 2; // results waiting per thread: enough to keep every thread busy
 
 // One line on standard error, rewritten for every file while many files are measured.
 class TProgress {
@@ -71,11 +68,10 @@ struct TItem {
     int Frame = 0; // from 1
     TCaptureFacts Facts;
     TMeasureInputs Inputs;
-    std::optional<TPictureMeasurement> Measurement;
-    double ADArcSec = 0;         // the readout's diameter the measurement used
-    TResultInputs Result;        // the result line's inputs, when measured
+    std::optional<TAutomaticMeasurement> Measurement;
     QString AnnotatedPath;       // planned, then written; empty without --annotate
     std::string AnnotateFailure; // the measurement stands when only its picture failed
+    QString FrameTime;           // a frame's UTC time, empty without one
     std::string Failure;
     bool Usage = false; // the failure is a time or target no option gave
     // A video's end: its frames as the header counts them, those missing, the times' source.
@@ -102,13 +98,13 @@ TReadoutReport ReportFor(const TRunContext& run, const TMeasureInputs& inputs) {
 // apart from the measurement, which stands.
 void Annotate(TItem& item) {
     try {
-        item.AnnotatedPath = WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement, item.Result),
-                                                   item.AnnotatedPath);
+        item.AnnotatedPath =
+            WriteAnnotatedPicture(AnnotatedPicture(*item.Measurement), item.AnnotatedPath);
     } catch (const OrvalisError& failure) {
         item.AnnotateFailure = failure.what();
         item.AnnotatedPath.clear();
     }
-    item.Measurement->PlanetImage = QImage();
+    item.Measurement->Opening.Bitmap = QImage();
 }
 
 // Measures `picture` into `item` with its facts; failures are kept in the item.
@@ -118,12 +114,10 @@ void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
             throw OrvalisError(NoPictureReadMessage);
         }
         item.Inputs = ResolveInputs(run.Request, run.OptionLocal, item.Facts);
-        const TReadoutReport report = ReportFor(run, item.Inputs);
-        item.ADArcSec = report.Readout.ADArcSec;
         const bool keep = !item.AnnotatedPath.isEmpty();
-        item.Measurement = MeasureDecoded(std::move(picture), report, item.Inputs.Optics(), keep);
-        item.Measurement->Capture = item.Facts;
-        item.Result = ResultInputsOf(item.File, *item.Measurement, report, item.Inputs.Optics());
+        item.Measurement =
+            MeasureAutomatically(std::move(picture), ReportFor(run, item.Inputs),
+                                 item.Inputs.Optics(), PrintableFileName(item.File), keep);
         if (keep) {
             Annotate(item);
         }
@@ -153,11 +147,42 @@ TItem MeasurePictureFile(const QString& file, const QString& annotated, const TR
     return item;
 }
 
-bool IsVideoFile(const QString& file) {
-    std::array<uint8_t, SerHeaderBytes> head{};
-    std::ifstream in(FileName(file), std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    return HasSerSignature(std::span<const uint8_t>(head.data(), size_t(in.gcount())));
+bool IsUsage(const std::exception_ptr& failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const TUsageError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+    return false;
+}
+
+// A frame's inputs as a picture's: each option given, else the frame's facts.
+TFrameSetup FrameSetup(const TRunContext& run) {
+    return [&run](const TCaptureFacts& facts) {
+        const TMeasureInputs inputs = ResolveInputs(run.Request, run.OptionLocal, facts);
+        return TFrameInputs{ReportFor(run, inputs), inputs.Optics()};
+    };
+}
+
+TItem FrameItem(const QString& file, TFrameMeasurement frame) {
+    TItem item;
+    item.Kind = TItemKind::Frame;
+    item.File = file;
+    item.Frame = frame.Index + 1;
+    if (frame.Inputs) {
+        item.FrameTime = QString::fromStdString(UtcText(frame.Inputs->Readout.UT));
+    } else if (frame.Facts.Time) {
+        item.FrameTime = QString::fromStdString(UtcText(CaptureUtc(*frame.Facts.Time)));
+    }
+    item.Facts = std::move(frame.Facts);
+    item.Measurement = std::move(frame.Measured);
+    item.Failure = std::move(frame.Failure);
+    item.Usage = IsUsage(frame.Error);
+    return item;
 }
 
 TItem FailedFile(const QString& file, const std::string& message, bool usage = false) {
@@ -186,22 +211,11 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
         return;
     }
     const std::vector<int> frames = ChosenFrames(run.Request.Frames, video->FrameCount());
+    const auto setup = std::make_shared<const TFrameSetup>(FrameSetup(run));
     for (const int index : frames) {
-        batch.Add([&run, file, video, header, index] {
-            TItem item;
-            item.Kind = TItemKind::Frame;
-            item.File = file;
-            item.Frame = index + 1;
-            item.Facts = FrameFacts(*video, header, index);
-            cv::Mat picture;
-            try {
-                picture = video->Frame(index);
-            } catch (const std::exception& failure) {
-                item.Failure = failure.what();
-                return item;
-            }
-            MeasureInto(item, std::move(picture), run);
-            return item;
+        batch.Add([file, video, header, index, setup] {
+            return FrameItem(file,
+                             MeasureFrame(*video, header, index, *setup, PrintableFileName(file)));
         });
     }
     batch.Add([file, video, header, none_chosen = frames.empty(), &run] {
@@ -225,10 +239,11 @@ void Count(TFocalLengthSummary& summary, const TItem& item) {
         summary.AddRejected(item.Failure);
         return;
     }
-    const TPictureMeasurement& m = *item.Measurement;
-    summary.AddMeasured(m.FocalLength.FocalLengthMm,
-                        m.Precise ? std::optional<double>(m.Precise->FocalLength_mm) : std::nullopt,
-                        m.PreciseNoFit);
+    const TOpening& o = item.Measurement->Opening;
+    const std::optional<TPreciseFocalLength>& precise = o.Precise.Result;
+    summary.AddMeasured(o.FocalLength->FocalLengthMm,
+                        precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
+                        NoFitReason(o.Precise));
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.
@@ -288,15 +303,16 @@ private:
             Fail(item);
             return;
         }
-        const TPictureMeasurement& m = *item.Measurement;
-        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec, item.AnnotatedPath);
-        json.insert("precise", PreciseJson(m));
-        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
+        const TAutomaticMeasurement& m = *item.Measurement;
+        const std::string result_line = ResultLine(m.Result);
+        QJsonObject json = MeasurementJson(item.File, m, item.AnnotatedPath);
+        json.insert("precise", PreciseJson(m.Opening.Precise));
+        json.insert("result_line", QString::fromStdString(result_line));
         json.insert("capture", InputsJson(item.Inputs, item.Facts));
         if (!item.AnnotateFailure.empty()) {
             json.insert("annotate_error", QString::fromStdString(item.AnnotateFailure));
         }
-        Line(json, MeasurementText(item.File, m) + '\n' + ResultLine(item.Result));
+        Line(json, MeasurementText(item.File, m) + '\n' + result_line);
         if (!item.AnnotateFailure.empty()) {
             const TStandardErrorKept kept;
             FErr << ProgramName << ": " << PrintableFileName(item.File) << ": "
@@ -309,9 +325,7 @@ private:
     void WriteFrame(const TItem& item) {
         Count(FVideo, item);
         Count(FRun, item);
-        const QString time = item.Facts.Time || item.Inputs.TimeFromOption()
-                                 ? InputsTimeText(item.Inputs)
-                                 : QString();
+        const QString& time = item.FrameTime;
         const QString label =
             QStringLiteral("%1 frame %2 %3").arg(ShownName(item.File)).arg(item.Frame).arg(time);
         if (!item.Measurement) {
@@ -324,13 +338,14 @@ private:
             Line(json, label.toStdString() + ": rejected: " + item.Failure);
             return;
         }
-        const TPictureMeasurement& m = *item.Measurement;
-        QJsonObject json = MeasurementJson(item.File, m, item.ADArcSec);
+        const TAutomaticMeasurement& m = *item.Measurement;
+        const std::string result_line = ResultLine(m.Result);
+        QJsonObject json = MeasurementJson(item.File, m);
         json.insert("frame", item.Frame);
         json.insert("time_utc", time);
-        json.insert("precise", PreciseJson(m));
-        json.insert("result_line", QString::fromStdString(ResultLine(item.Result)));
-        Line(json, MeasurementText(label, m) + '\n' + ResultLine(item.Result));
+        json.insert("precise", PreciseJson(m.Opening.Precise));
+        json.insert("result_line", QString::fromStdString(result_line));
+        Line(json, MeasurementText(label, m) + '\n' + result_line);
     }
 
     void WriteVideoEnd(const TItem& item) {
@@ -376,23 +391,6 @@ private:
     int FStatus = ExitSuccess;
 };
 
-// The image library's own threads, one while the batch's threads share the cores: nested, they
-// would only contend. Restored when the batch ends.
-class TLibraryThreads {
-public:
-    explicit TLibraryThreads(int jobs) : FSaved(cv::getNumThreads()) {
-        if (jobs > 1) {
-            cv::setNumThreads(1);
-        }
-    }
-    ~TLibraryThreads() { cv::setNumThreads(FSaved); }
-    TLibraryThreads(const TLibraryThreads&) = delete;
-    TLibraryThreads& operator=(const TLibraryThreads&) = delete;
-
-private:
-    int FSaved;
-};
-
 int JobsOf(const TCliRequest& request) {
     return request.Jobs > 0 ? request.Jobs : std::max(1, QThread::idealThreadCount());
 }
@@ -414,14 +412,14 @@ int MeasureFiles(const TCliRequest& request, const std::optional<TReadoutReport>
     TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
     TBatchOutput output(request, out, err, progress);
     const int jobs = JobsOf(request);
-    const TLibraryThreads library_threads(jobs);
+    const TImageLibraryThreads library_threads(jobs);
     {
-        TOrderedRun<TItem> batch(jobs, std::size_t(jobs) * WindowPerJob,
+        TOrderedRun<TItem> batch(jobs, std::size_t(jobs) * WaitingPerJob,
                                  [&output](TItem& item) { output.Write(item); });
         for (qsizetype i = 0; i < request.Files.size(); ++i) {
             const QString& file = request.Files[i];
             progress.Show(i, file);
-            if (IsVideoFile(file)) {
+            if (IsVideoFile(FileName(file))) {
                 AddVideo(batch, file, run);
                 continue;
             }

@@ -2,17 +2,13 @@
 
 #include "astro/AstroAngleUnit.h"
 #include "measure/Readout.h"
+#include "workflow/HeaderValues.h"
 
 #include <QJsonValue>
 
 #include <cstdio>
 
 namespace {
-
-// A file's facts other than its time come from its header: FITS, or a SER's strings.
-const char* HeaderSource(const TCaptureFacts& facts) {
-    return facts.Time && facts.Time->Source == TTimeSource::Ser ? "ser" : "fits";
-}
 
 void InsertNumber(QJsonObject& json, const char* key, const std::optional<double>& value,
                   const char* source) {
@@ -30,8 +26,15 @@ void InsertText(QJsonObject& json, const char* key, const std::string& text) {
 
 } // namespace
 
+TDateTime CaptureUtc(const TCaptureTime& time) {
+    return time.LocalWallClock ? LocalTimeToUT(time.Value) : time.Value;
+}
+
 std::string UtcText(TDateTime utc) {
-    const TDateTimeFields f = DecodeDateTime(utc);
+    return UtcText(DecodeDateTime(utc));
+}
+
+std::string UtcText(const TDateTimeFields& f) {
     char text[32];
     if (f.Millisecond != 0) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", f.Year, f.Month,
@@ -46,15 +49,13 @@ std::string UtcText(TDateTime utc) {
 QJsonObject CaptureJson(const TCaptureFacts& facts, int video_frames, int missing_frames) {
     QJsonObject json;
     if (facts.Time) {
-        const TDateTime utc =
-            facts.Time->LocalWallClock ? LocalTimeToUT(facts.Time->Value) : facts.Time->Value;
-        json.insert("time_utc", QString::fromStdString(UtcText(utc)));
+        json.insert("time_utc", QString::fromStdString(UtcText(CaptureUtc(*facts.Time))));
         json.insert("time_source", QLatin1String(TimeSourceName(facts.Time->Source)));
         if (facts.Time->LocalWallClock) {
             json.insert("time_zone", QLatin1String("none written: read as the local time"));
         }
     }
-    const char* header = HeaderSource(facts);
+    const char* header = HeaderSourceName(facts);
     InsertNumber(json, "pixel_size_um", facts.PixelWidth_um, header);
     if (facts.Binning) {
         json.insert("binning", *facts.Binning);

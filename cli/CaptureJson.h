@@ -8,6 +8,10 @@
 
 // "YYYY-MM-DDThh:mm:ss[.mmm]Z" of a UTC date-time, the milliseconds only when not zero.
 std::string UtcText(TDateTime utc);
+std::string UtcText(const TDateTimeFields& utc);
+
+// The capture's UTC instant: a time written without a zone read on the run's clock.
+TDateTime CaptureUtc(const TCaptureTime& time);
 
 // What a picture file says of its capture, for the JSON of a measured picture: the time in
 // UTC with its source ("fits", "ser", "exif", "name"; a time without a zone is read on the

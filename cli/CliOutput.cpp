@@ -62,24 +62,27 @@ QJsonObject ReadoutJson(const TReadoutReport& report) {
             {"central_meridian_3_deg", Number(r.CentralMeridian3)}};
 }
 
-std::string MeasurementText(const QString& file, const TPictureMeasurement& m) {
-    std::string text = PrintableFileName(file) + ": " + CompositeFLText(m.FocalLength);
-    for (const std::string& row : InformationRows(m.Point1, m.Point2, &m.Box)) {
+std::string MeasurementText(const QString& file, const TAutomaticMeasurement& m) {
+    const TOpening& o = m.Opening;
+    std::string text = PrintableFileName(file) + ": " + CompositeFLText(*o.FocalLength);
+    for (const std::string& row : InformationRows(o.Placement.Point1, o.Placement.Point2, &o.Box)) {
         text += row; // each row begins with its blank
     }
     return text;
 }
 
-QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+QJsonObject MeasurementJson(const QString& file, const TAutomaticMeasurement& m,
                             const QString& annotated_path) {
+    const TOpening& o = m.Opening;
+    const TPlacement& points = o.Placement;
     QJsonObject object{{"file", ShownName(file)},
-                       {"box", BoxJson(m.Box)},
-                       {"point1", PointJson(m.Point1)},
-                       {"point2", PointJson(m.Point2)},
-                       {"distance_px", m.DistancePx},
-                       {"arcsec", ad_arcsec},
-                       {"focal_length_mm", m.FocalLength.FocalLengthMm},
-                       {"focal_ratio", Number(m.FocalLength.FocalRatio)}};
+                       {"box", BoxJson(o.Box)},
+                       {"point1", PointJson(points.Point1)},
+                       {"point2", PointJson(points.Point2)},
+                       {"distance_px", CalcPointLength(points.Point1, points.Point2)},
+                       {"arcsec", m.Readout.Readout.ADArcSec},
+                       {"focal_length_mm", o.FocalLength->FocalLengthMm},
+                       {"focal_ratio", Number(o.FocalLength->FocalRatio)}};
     if (!annotated_path.isEmpty()) {
         object.insert("annotated", ShownName(annotated_path));
     }
@@ -92,20 +95,4 @@ QJsonObject FailureJson(const QString& file, const std::string& message) {
 
 std::string JsonLine(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-TResultInputs ResultInputsOf(const QString& file, const TPictureMeasurement& m,
-                             const TReadoutReport& report, const TOptics& optics) {
-    TResultInputs in;
-    in.File = PrintableFileName(file);
-    in.TargetIndex = report.TargetIndex;
-    in.UT = report.UT;
-    in.Observer = report.Observer;
-    in.ADArcSec = report.Readout.ADArcSec;
-    in.Specified = m.FocalLength;
-    in.Precise = m.Precise;
-    in.NoPreciseWhy = m.PreciseNoFit;
-    in.PixelSize_um = double(optics.PixelSize_um.Get());
-    in.Aperture_mm = double(optics.Aperture_mm.Get());
-    return in;
 }

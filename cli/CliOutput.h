@@ -1,24 +1,15 @@
 #pragma once
 
 #include "astro/PreciseEphemeris.h"
-#include "cli/PictureMeasurement.h"
 #include "measure/Readout.h"
 #include "measure/ResultLine.h"
+#include "workflow/AutomaticMeasurement.h"
+#include "workflow/ReadoutPass.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <string>
-
-// One readout as the window shows it: its UTC line, the readout lines and raw numbers.
-struct TReadoutReport {
-    int TargetIndex = -1;
-    double Day = 0; // the day number of the instant, 1.0 at 2000-01-01 00:00 UT
-    TDateTimeFields UT;
-    TObserverPlace Observer;   // the longitude and latitude of the readout
-    std::string UniversalTime; // the window's UTC text, " " and the locale's date and time
-    TReadout Readout;
-};
 
 // The window's three lines, labelled as there, and the diameter in arc seconds, each line
 // ended by a newline; numbers with the user's decimal separator.
@@ -33,19 +24,15 @@ QJsonObject ReadoutJson(const TReadoutReport& report);
 // itself, but bytes that are no UTF-8 need the program's escapes.
 QString ShownName(const QString& file);
 
-std::string MeasurementText(const QString& file, const TPictureMeasurement& m);
+std::string MeasurementText(const QString& file, const TAutomaticMeasurement& m);
 
 // The file, the detected box, the points, the distance in pixels, the arc seconds used, the
 // focal length, the focal ratio and, when one was written, the annotated picture's path.
-QJsonObject MeasurementJson(const QString& file, const TPictureMeasurement& m, double ad_arcsec,
+QJsonObject MeasurementJson(const QString& file, const TAutomaticMeasurement& m,
                             const QString& annotated_path = {});
 
 // The file and the failure's message.
 QJsonObject FailureJson(const QString& file, const std::string& message);
-
-// The result line's and the caption's inputs for one measured picture.
-TResultInputs ResultInputsOf(const QString& file, const TPictureMeasurement& m,
-                             const TReadoutReport& report, const TOptics& optics);
 
 // One JSON object on one line, without its newline.
 std::string JsonLine(const QJsonObject& object);

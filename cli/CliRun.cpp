@@ -29,14 +29,6 @@ void PinZone(const TCliRequest& request) {
 
 } // namespace
 
-std::string WithUserSeparator(std::string text) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, DecimalSeparator());
-    }
-    return text;
-}
-
 TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment) {
     if (request.Time) {
         return *request.Time;
@@ -50,24 +42,11 @@ TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& e
 TReadoutReport ComputeReadoutReport(const TCliRequest& request, const TCliEnvironment& environment,
                                     const QLocale& locale) {
     PinZone(request);
-    const std::optional<TReadoutPass> pass = RunReadoutPass(
-        LocalFields(request, environment), request.TargetIndex,
-        WithUserSeparator(request.LongitudeText), WithUserSeparator(request.LatitudeText), locale);
-    if (!pass) {
-        throw OrvalisError("the time is no date and time of the calendar");
-    }
-    if (!pass->Readout) {
-        throw OrvalisError(pass->Failure);
-    }
-    TReadoutReport report;
-    report.TargetIndex = request.TargetIndex;
-    report.Day = pass->Instant.Day;
-    report.UT = pass->Instant.UT;
-    report.UniversalTime = pass->UniversalTime;
-    report.Readout = *pass->Readout;
-    report.Observer = {double(StrToFloat(WithUserSeparator(request.LongitudeText))),
-                       double(StrToFloat(WithUserSeparator(request.LatitudeText)))};
-    return report;
+    const std::string longitude = WithUserSeparator(request.LongitudeText);
+    const std::string latitude = WithUserSeparator(request.LatitudeText);
+    return ReadoutReport(RunReadoutPass(LocalFields(request, environment), request.TargetIndex,
+                                        longitude, latitude, locale),
+                         request.TargetIndex, longitude, latitude);
 }
 
 int RunRequest(const TCliRequest& request, std::ostream& out, std::ostream& err,

@@ -21,9 +21,6 @@ struct TCliEnvironment {
     bool ErrorsToTerminal = false; // standard error is a terminal: show progress
 };
 
-// An option's number ("." inside) as the window's field would hold it in the user's locale.
-std::string WithUserSeparator(std::string text);
-
 // The given minute, or the clock's with its seconds dropped, as the window's fields take it.
 TDateTimeFields LocalFields(const TCliRequest& request, const TCliEnvironment& environment);
 

@@ -5,6 +5,7 @@
 #include "cli/ProcessTimeZone.h"
 #include "measure/Readout.h"
 #include "workflow/FileNameBytes.h"
+#include "workflow/HeaderValues.h"
 #include "workflow/SettingsFile.h"
 
 #include <QCommandLineParser>
@@ -12,22 +13,13 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Short names of the target list, in its order.
-
 constexpr char TimeNow[] = "now";
 
-// Beyond these no place on Earth and no camera or telescope is meant: a typing slip.
-struct TBounds {
-    long double Least, Most;
-};
-constexpr TBounds LongitudeBounds{-180, 180}; // degrees
-constexpr TBounds LatitudeBounds{-90, 90};    // degrees
-constexpr TBounds PixelSizeBounds{0.1L, 100}; // micrometres
-constexpr TBounds ApertureBounds{1, 20000};   // millimetres
-constexpr int MostJobs = 256;                 // threads; more only waste memory
+constexpr int MostJobs = 256; // threads; more only waste memory
 
 struct TOptions {
     QCommandLineOption Target{"target", "", "T"};
@@ -96,8 +88,9 @@ long double Number(const QString& name, const QString& text) {
     return value;
 }
 
-long double Bounded(const QString& name, const QString& text, long double value, TBounds bounds) {
-    if (value < bounds.Least || value > bounds.Most) {
+long double Bounded(const QString& name, const QString& text, long double value,
+                    TInputBounds bounds) {
+    if (!bounds.Holds(value)) {
         Refuse(QStringLiteral("--%1: '%2' is not within %3 to %4")
                    .arg(name, text, QString::number(double(bounds.Least)),
                         QString::number(double(bounds.Most))));
@@ -105,12 +98,12 @@ long double Bounded(const QString& name, const QString& text, long double value,
     return value;
 }
 
-long double BoundedNumber(const QString& name, const QString& text, TBounds bounds) {
+long double BoundedNumber(const QString& name, const QString& text, TInputBounds bounds) {
     return Bounded(name, text, Number(name, text), bounds);
 }
 
 // The digits typed, once they read as a number within `bounds`.
-std::string NumberText(const QString& name, const QString& text, TBounds bounds) {
+std::string NumberText(const QString& name, const QString& text, TInputBounds bounds) {
     BoundedNumber(name, text, bounds);
     return text.toStdString();
 }

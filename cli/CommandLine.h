@@ -1,11 +1,11 @@
 #pragma once
 
 #include "astro/DateTime.h"
+#include "workflow/FrameLoop.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,14 +34,6 @@ struct TGivenOptions {
     bool Latitude = false;
     bool PixelSize = false;
     bool Aperture = false;
-};
-
-// The frames of a video that `measure` measures: First..Last (counted from 1, both included,
-// Last clipped to the frames the file holds), every Every-th of them.
-struct TFrameChoice {
-    int First = 1;
-    int Last = std::numeric_limits<int>::max();
-    int Every = 1;
 };
 
 // One run of the program, every value checked. The place keeps the digits typed ("." as the

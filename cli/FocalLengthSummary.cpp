@@ -48,9 +48,7 @@ std::string SpreadText(const char* name, const std::vector<double>& values) {
     const auto number = [](double value) {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%.1f", value);
-        std::string text = digits;
-        text.replace(text.find('.'), 1, DecimalSeparator());
-        return text;
+        return WithUserSeparator(digits);
     };
     return std::string(name) + " median " + number(spread->Median) + " mm, sigma " +
            number(spread->Sigma) + " mm, ± " + number(spread->MedianError) + " mm (" +

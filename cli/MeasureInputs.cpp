@@ -5,31 +5,17 @@
 #include "astro/OrvalisError.h"
 #include "cli/CaptureJson.h"
 #include "cli/CliRun.h"
-#include "measure/Readout.h"
-#include "workflow/SettingsFile.h"
-
-#include <cmath>
-#include <mutex>
+#include "workflow/HeaderValues.h"
+#include "workflow/ReadoutPass.h"
 
 namespace {
 
 constexpr char FromOption[] = "option";
 constexpr char FromDefault[] = "default";
-constexpr int PlaceDigits = 10; // a header's degrees written back in full
 
-// The readout's models read the process's zone and shared tables: one pass at a time.
-std::mutex ReadoutMutex;
-
-// A header's facts other than the time: FITS cards, or a SER's strings.
-const char* HeaderSource(const TCaptureFacts& facts) {
-    return facts.Time && facts.Time->Source == TTimeSource::Ser ? "ser" : "fits";
-}
-
-std::string PlaceText(bool given, const std::string& option, const std::optional<double>& file) {
-    if (given || !file) {
-        return option;
-    }
-    return QString::number(*file, 'g', PlaceDigits).toStdString();
+std::string PlaceText(bool given, const std::string& option,
+                      const std::optional<THeaderValue>& file) {
+    return given || !file ? option : file->Text;
 }
 
 void ResolveTime(const std::optional<TDateTimeFields>& option_local, const TCaptureFacts& facts,
@@ -44,23 +30,23 @@ void ResolveTime(const std::optional<TDateTimeFields>& option_local, const TCapt
         throw TUsageError("the file carries no capture time: give --time");
     }
     inputs.TimeWithoutZone = facts.Time->LocalWallClock;
-    inputs.Utc = facts.Time->LocalWallClock ? LocalTimeToUT(facts.Time->Value) : facts.Time->Value;
+    inputs.Utc = CaptureUtc(*facts.Time);
     inputs.TimeSource = TimeSourceName(facts.Time->Source);
 }
 
-void ResolveOptics(const TCliRequest& request, const TCaptureFacts& facts, TMeasureInputs& inputs) {
-    const char* header = HeaderSource(facts);
+void ResolveOptics(const TCliRequest& request, const TCaptureFacts& facts,
+                   const THeaderInputs& header, TMeasureInputs& inputs) {
     inputs.PixelSize_um = request.PixelSize_um;
     inputs.PixelSizeSource = request.Given.PixelSize ? FromOption : FromDefault;
-    if (!request.Given.PixelSize && facts.PixelWidth_um && *facts.PixelWidth_um > 0) {
-        inputs.PixelSize_um = *facts.PixelWidth_um;
-        inputs.PixelSizeSource = header;
+    if (!request.Given.PixelSize && header.PixelSize_um) {
+        inputs.PixelSize_um = header.PixelSize_um->Value;
+        inputs.PixelSizeSource = HeaderSourceName(facts);
     }
     inputs.Aperture_mm = request.Aperture_mm;
     inputs.ApertureSource = request.Given.Aperture ? FromOption : FromDefault;
-    if (!request.Given.Aperture && facts.Aperture_mm && std::lround(*facts.Aperture_mm) > 0) {
-        inputs.Aperture_mm = int(std::lround(*facts.Aperture_mm));
-        inputs.ApertureSource = header;
+    if (!request.Given.Aperture && header.Aperture_mm) {
+        inputs.Aperture_mm = int(header.Aperture_mm->Value);
+        inputs.ApertureSource = HeaderSourceName(facts);
     }
 }
 
@@ -78,48 +64,29 @@ TMeasureInputs ResolveInputs(const TCliRequest& request,
         inputs.TargetIndex = *facts.TargetIndex;
     }
     ResolveTime(option_local, facts, inputs);
+    const THeaderInputs header = AcceptedHeaderValues(facts);
     inputs.LongitudeText =
-        PlaceText(request.Given.Longitude, request.LongitudeText, facts.Longitude_deg);
+        PlaceText(request.Given.Longitude, request.LongitudeText, header.Longitude_deg);
     inputs.LatitudeText =
-        PlaceText(request.Given.Latitude, request.LatitudeText, facts.Latitude_deg);
-    ResolveOptics(request, facts, inputs);
+        PlaceText(request.Given.Latitude, request.LatitudeText, header.Latitude_deg);
+    ResolveOptics(request, facts, header, inputs);
     return inputs;
 }
 
 TReadoutReport ReadoutFor(const TMeasureInputs& inputs, const QLocale& locale) {
-    TReadoutInstant instant;
-    instant.UT = DecodeDateTime(inputs.Utc);
-    // The day number counts from 1.0 at 2000-01-01 00:00 UT.
-    instant.Day = double(inputs.Utc - EncodeDateTime({2000, 1, 1, 0, 0, 0, 0}) + 1);
-    const std::lock_guard<std::mutex> one_at_a_time(ReadoutMutex);
-    if (inputs.OptionLocal) {
-        const TDateTimeFields& l = *inputs.OptionLocal;
-        const std::optional<TReadoutInstant> minute =
-            ReadoutInstant(l.Year, l.Month, l.Day, l.Hour, l.Minute);
-        if (!minute) {
-            throw OrvalisError("the time is no date and time of the calendar");
-        }
-        instant = *minute;
-    }
     const std::string longitude = WithUserSeparator(inputs.LongitudeText);
     const std::string latitude = WithUserSeparator(inputs.LatitudeText);
-    TReadoutReport report;
-    report.TargetIndex = inputs.TargetIndex;
-    report.Day = instant.Day;
-    report.UT = instant.UT;
-    report.UniversalTime = UniversalTimeText(instant.UT, locale);
-    report.Readout = ComputeReadout(instant, inputs.TargetIndex, longitude, latitude);
-    report.Observer = {double(StrToFloat(longitude)), double(StrToFloat(latitude))};
-    return report;
-}
-
-QString InputsTimeText(const TMeasureInputs& inputs) {
-    return QString::fromStdString(UtcText(inputs.Utc));
+    const int target = inputs.TargetIndex;
+    return ReadoutReport(
+        inputs.OptionLocal
+            ? RunReadoutPass(*inputs.OptionLocal, target, longitude, latitude, locale)
+            : RunReadoutPassAt(inputs.Utc, target, longitude, latitude, locale),
+        target, longitude, latitude);
 }
 
 QJsonObject InputsJson(const TMeasureInputs& inputs, const TCaptureFacts& facts) {
     QJsonObject json = CaptureJson(facts, 0, 0);
-    json.insert("time_utc", InputsTimeText(inputs));
+    json.insert("time_utc", QString::fromStdString(UtcText(inputs.Utc)));
     json.insert("time_source", QString::fromStdString(inputs.TimeSource));
     if (!inputs.TimeWithoutZone) {
         json.remove("time_zone");

@@ -46,6 +46,3 @@ TReadoutReport ReadoutFor(const TMeasureInputs& inputs, const QLocale& locale);
 // The "capture" object of a result: the facts the file carries (CaptureJson), the time and
 // optics actually used with their sources, and, for a video, its frames.
 QJsonObject InputsJson(const TMeasureInputs& inputs, const TCaptureFacts& facts);
-
-// "YYYY-MM-DDThh:mm:ss[.mmm]Z" of the inputs' instant.
-QString InputsTimeText(const TMeasureInputs& inputs);

@@ -2,7 +2,6 @@
 
 #include "astro/OrvalisError.h"
 #include "cli/CliOutput.h"
-#include "cli/PictureMeasurement.h"
 #include "measure/PreciseFocalLength.h"
 #include "workflow/PreciseMeasurement.h"
 
@@ -34,23 +33,23 @@ QJsonObject ApparentSizeJson(const TApparentSize& size) {
 
 } // namespace
 
-QJsonValue PreciseJson(const TPictureMeasurement& m) {
-    if (!m.Precise || !m.PreciseLimb) {
+QJsonValue PreciseJson(const TPreciseOutcome& precise) {
+    if (!precise.Result || !precise.Fit) {
         return QJsonValue::Null;
     }
-    return QJsonObject{{"focal_length_mm", m.Precise->FocalLength_mm},
-                       {"focal_length_error_mm", m.Precise->FocalLengthError_mm},
-                       {"focal_ratio", m.Precise->FocalRatio},
-                       {"scale_arcsec_per_px", m.Precise->Scale_arcsecPerPixel},
-                       {"limb", LimbJson(*m.PreciseLimb)},
-                       {"precise_ephemeris", ApparentSizeJson(m.PreciseApparent)}};
+    const TPreciseFocalLength& result = *precise.Result;
+    return QJsonObject{{"focal_length_mm", result.FocalLength_mm},
+                       {"focal_length_error_mm", result.FocalLengthError_mm},
+                       {"focal_ratio", result.FocalRatio},
+                       {"scale_arcsec_per_px", result.Scale_arcsecPerPixel},
+                       {"limb", LimbJson(*precise.Fit)},
+                       {"precise_ephemeris", ApparentSizeJson(precise.Apparent)}};
 }
 
 QJsonValue PreciseEphemerisJson(const TReadoutReport& report) {
     try {
-        const TReadoutInstant instant{report.Day, report.UT};
         return ApparentSizeJson(
-            PreciseEphemeris(report.TargetIndex, instant, report.Observer).Apparent);
+            PreciseEphemeris(report.TargetIndex, report.Instant(), report.Observer).Apparent);
     } catch (const OrvalisError&) {
         return QJsonValue::Null; // no ephemeris rather than a guess
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cli/PictureMeasurement.h"
+#include "workflow/PreciseStage.h"
+#include "workflow/ReadoutPass.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -13,7 +14,7 @@
 // The precise result for --json: focal length, its standard error, focal ratio, image scale,
 // the fitted limb (diameter and its error, centre, angle, axis ratio, points, residual, blur)
 // and the precise ephemeris; null without one.
-QJsonValue PreciseJson(const TPictureMeasurement& m);
+QJsonValue PreciseJson(const TPreciseOutcome& precise);
 
 // The precise ephemeris of the report's target, instant and place for readout --json:
 // apparent equatorial and polar diameters, distance, radius, light-time, relative uncertainty

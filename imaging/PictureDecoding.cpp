@@ -57,7 +57,7 @@ void RequireWithinLimits(const TPictureHeader& header) {
         header.Width * header.Height > MaxPictureBytes / std::max<int64_t>(1, header.BytesPerPixel))
         throw OrvalisError(TooLargeMessage(header));
     if (!header.Complete)
-        throw OrvalisError("the " + header.Kind +
+        throw OrvalisError("the " + std::string(PictureKindOf(header.Kind).Name) +
                            " picture is cut short or damaged: its end is missing");
 }
 
@@ -160,7 +160,7 @@ cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes) {
     if (!header)
         return cv::Mat();
     RequireWithinLimits(*header);
-    return header->Kind == "GIF" ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
+    return header->Kind == TPictureKindId::Gif ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
 }
 
 std::optional<TPictureBytes> ReadPictureFile(const std::string& path) {

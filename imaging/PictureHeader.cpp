@@ -64,8 +64,8 @@ Header PngHeader(Bytes bytes) {
     }
     // Grey stays one channel; a palette or transparency makes the decoder add colour and alpha.
     const int64_t channels = colourType == 0 && !transparency ? 1 : 4;
-    return TPictureHeader{"PNG", int64_t(*width), int64_t(*height), channels * (deep ? 2 : 1),
-                          complete};
+    return TPictureHeader{TPictureKindId::Png, int64_t(*width), int64_t(*height),
+                          channels * (deep ? 2 : 1), complete};
 }
 
 // --- JPEG: the markers walked to the frame header, then the scans to EOI. ---
@@ -107,7 +107,7 @@ bool ReachesEndOfImage(Bytes bytes, size_t at) {
 }
 
 Header JpegHeader(Bytes bytes) {
-    TPictureHeader header{"JPEG", 0, 0, 0, false};
+    TPictureHeader header{TPictureKindId::Jpeg, 0, 0, 0, false};
     size_t at = 2;
     while (at + 1 < bytes.size() && bytes[at] == kMarker) {
         const uint8_t marker = bytes[at + 1];
@@ -151,14 +151,14 @@ Header BitmapHeader(Bytes bytes) {
         return std::nullopt;
     const int64_t w = core ? int64_t(*width) : Signed32(*width);
     const int64_t h = core ? int64_t(*height) : Signed32(*height);
-    return TPictureHeader{"BMP", w, h < 0 ? -h : h, *bits == 32 ? 4 : 3};
+    return TPictureHeader{TPictureKindId::Bmp, w, h < 0 ? -h : h, *bits == 32 ? 4 : 3};
 }
 
 Header SunRasterHeader(Bytes bytes) {
     const auto width = BigEndian(bytes, 4, 4), height = BigEndian(bytes, 8, 4);
     if (!width || !height)
         return std::nullopt;
-    return TPictureHeader{"Sun raster", int64_t(*width), int64_t(*height), 3};
+    return TPictureHeader{TPictureKindId::SunRaster, int64_t(*width), int64_t(*height), 3};
 }
 
 // The dataWindow attribute, found by walking the attributes (name, type, size, value).
@@ -184,7 +184,7 @@ Header ExrHeader(Bytes bytes) {
                        y1 = LittleEndian(bytes, sizeAt + 16, 4);
             if (!y1)
                 return std::nullopt;
-            return TPictureHeader{"OpenEXR", Signed32(*x1) - Signed32(*x0) + 1,
+            return TPictureHeader{TPictureKindId::OpenExr, Signed32(*x1) - Signed32(*x0) + 1,
                                   Signed32(*y1) - Signed32(*y0) + 1, 4 * 4};
         }
         at = sizeAt + 4 + *size;
@@ -198,8 +198,8 @@ Header CodestreamHeader(Bytes bytes) {
     const auto xo = BigEndian(bytes, 16, 4), yo = BigEndian(bytes, 20, 4);
     if (!yo)
         return std::nullopt;
-    return TPictureHeader{"JPEG 2000", int64_t(*xs) - int64_t(*xo), int64_t(*ys) - int64_t(*yo),
-                          4 * 2};
+    return TPictureHeader{TPictureKindId::Jpeg2000, int64_t(*xs) - int64_t(*xo),
+                          int64_t(*ys) - int64_t(*yo), 4 * 2};
 }
 
 // The JP2 file's boxes walked to the image header box inside the header box.
@@ -229,7 +229,8 @@ Header Jp2Header(Bytes bytes) {
             const auto width = BigEndian(bytes, at + header + 4, 4);
             if (!width)
                 return std::nullopt;
-            return TPictureHeader{"JPEG 2000", int64_t(*width), int64_t(*height), 4 * 2};
+            return TPictureHeader{TPictureKindId::Jpeg2000, int64_t(*width), int64_t(*height),
+                                  4 * 2};
         }
         at += boxLength;
     }
@@ -238,7 +239,7 @@ Header Jp2Header(Bytes bytes) {
 
 // --- Through Qt's readers, which read only the header for the size. ---
 
-Header QtHeader(Bytes bytes, const char* format, const char* kind, int64_t leastBytesPerPixel) {
+Header QtHeader(Bytes bytes, const char* format, TPictureKindId kind, int64_t leastBytesPerPixel) {
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     qsizetype(bytes.size()));
     QBuffer buffer;
@@ -271,11 +272,11 @@ std::optional<TPictureHeader> ReadPictureHeader(std::span<const uint8_t> bytes) 
     if (StartsWith(bytes, "II*\0") || StartsWith(bytes, std::string_view("MM\0*", 4)) ||
         StartsWith(bytes, std::string_view("II+\0", 4)) ||
         StartsWith(bytes, std::string_view("MM\0+", 4)))
-        return QtHeader(bytes, "tiff", "TIFF", 3); // a palette comes out as BGR
+        return QtHeader(bytes, "tiff", TPictureKindId::Tiff, 3); // a palette comes out as BGR
     if (IsWebP(bytes))
-        return QtHeader(bytes, "webp", "WebP", 4);
+        return QtHeader(bytes, "webp", TPictureKindId::WebP, 4);
     if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
-        return QtHeader(bytes, "gif", "GIF", 4);
+        return QtHeader(bytes, "gif", TPictureKindId::Gif, 4);
     if (StartsWith(bytes, "\x59\xA6\x6A\x95"))
         return SunRasterHeader(bytes);
     if (StartsWith(bytes, "\x76\x2F\x31\x01"))

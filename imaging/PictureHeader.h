@@ -1,15 +1,16 @@
 #pragma once
 
+#include "imaging/PictureKinds.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 // What a picture file's first bytes say about it, read without decoding a pixel: its kind
 // (the decoder its signature picks), its size, and an upper bound of the bytes per pixel
 // the decoder makes of it.
 struct TPictureHeader {
-    std::string Kind; // "PNG", "JPEG", "TIFF", ...
+    TPictureKindId Kind = TPictureKindId::Png; // the decoder its signature picks
     int64_t Width = 0;
     int64_t Height = 0;
     int64_t BytesPerPixel = 0;

@@ -57,13 +57,14 @@ Header PixmapHeader(std::string_view text) {
     if (!width || !height || !maximum)
         return std::nullopt;
     const int64_t channels = form == '3' || form == '6' ? 3 : 1;
-    return TPictureHeader{"PNM", *width, *height, channels * (*maximum > 255 ? 2 : 1)};
+    return TPictureHeader{TPictureKindId::Pnm, *width, *height,
+                          channels * (*maximum > 255 ? 2 : 1)};
 }
 
 // P7: keyword and value pairs up to ENDHDR.
 Header PamHeader(std::string_view text) {
     TWords words(text, 2);
-    TPictureHeader header{"PAM", -1, -1, 0};
+    TPictureHeader header{TPictureKindId::Pam, -1, -1, 0};
     int64_t depth = 1, maximum = 255;
     for (std::string_view word = words.Next(); word != "ENDHDR"; word = words.Next()) {
         if (word.empty())
@@ -92,7 +93,7 @@ Header FloatMapHeader(std::string_view text) {
     const auto width = words.Number(), height = words.Number();
     if (!width || !height || words.Next().empty())
         return std::nullopt;
-    return TPictureHeader{"PFM", *width, *height, text[1] == 'F' ? 3 * 4 : 4};
+    return TPictureHeader{TPictureKindId::Pfm, *width, *height, text[1] == 'F' ? 3 * 4 : 4};
 }
 
 // Radiance: lines of settings up to an empty one, then "-Y height +X width", the only
@@ -110,7 +111,7 @@ Header RadianceHeader(std::string_view text) {
     const auto width = words.Number();
     if (!width || !height)
         return std::nullopt;
-    return TPictureHeader{"Radiance HDR", *width, *height, 3 * 4};
+    return TPictureHeader{TPictureKindId::RadianceHdr, *width, *height, 3 * 4};
 }
 
 } // namespace

@@ -18,18 +18,6 @@ constexpr long double ArcSecondsPerMinute = 60;
 constexpr int DegreesMinutesSecondsMode = 2; // "32' 18.30""
 constexpr int DegreesDecimalMinutesMode = 1; // "20° 50.64'"
 
-template <class TBody> std::unique_ptr<TPlanets> Create() {
-    return std::make_unique<TBody>();
-}
-
-long double EquatorialDiameter(const TPlanets& body, long double day) {
-    return body.EquatorialAngularDiameter(day);
-}
-
-long double RingDiameter(const TPlanets& body, long double day) {
-    return static_cast<const TSaturn&>(body).RingAngularDiameter(day);
-}
-
 const TTarget& TargetAt(int index) {
     if (index < 0 || index >= TargetCount) {
         throw OrvalisError(
@@ -77,19 +65,6 @@ double ArcSecondsAsShown(long double diameter_deg) {
 
 } // namespace
 
-const std::array<TTarget, TargetCount>& Targets() {
-    static const std::array<TTarget, TargetCount> targets{{
-        {"Sun", "sun", 0, Create<TSun>, EquatorialDiameter},
-        {"Mercury", "mercury", 1, Create<TMercury>, EquatorialDiameter},
-        {"Venus", "venus", 2, Create<TVenus>, EquatorialDiameter},
-        {"Mars", "mars", 4, Create<TMars>, EquatorialDiameter},
-        {"Jupiter", "jupiter", 5, Create<TJupiter>, EquatorialDiameter},
-        {"Saturn(excludes rings)", "saturn", 6, Create<TSaturn>, EquatorialDiameter},
-        {"Saturn(includes rings)", "saturn-rings", 6, Create<TSaturn>, RingDiameter},
-    }};
-    return targets;
-}
-
 std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int hour, int minute) {
     TDateTime date = 0;
     TDateTime time = 0;
@@ -101,6 +76,10 @@ std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int 
     instant.Day = static_cast<double>(DayNumber(local));
     instant.UT = DecodeDateTime(LocalTimeToUT(local));
     return instant;
+}
+
+TReadoutInstant ReadoutInstantAt(TDateTime ut) {
+    return {static_cast<double>(UTDayNumber(ut)), DecodeDateTime(ut)};
 }
 
 namespace {

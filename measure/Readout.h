@@ -1,41 +1,12 @@
 #pragma once
 
-#include "astro/AstronomyUnit.h"
 #include "astro/DateTime.h"
+#include "astro/Targets.h"
 
 #include <QLocale>
 
-#include <array>
-#include <memory>
 #include <optional>
 #include <string>
-
-// One entry of the target list: the body class, the planet number of the physical
-// ephemeris and which apparent diameter (degrees) is measured.
-struct TTarget {
-    const char* Text;
-    const char* ShortName; // the command line's: lower case, no blanks
-    int PlanetNumber;
-    std::unique_ptr<TPlanets> (*CreateBody)();
-    long double (*AngularDiameterDeg)(const TPlanets& body, long double day);
-};
-
-inline constexpr int TargetCount = 7;
-
-// The list's indices, as the settings file and the command line store them.
-enum TTargetIndex : int {
-    SunTarget,
-    MercuryTarget,
-    VenusTarget,
-    MarsTarget,
-    JupiterTarget,
-    SaturnGlobeTarget,
-    SaturnRingsTarget,
-};
-
-// "Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn(excludes rings)" (the globe) and
-// "Saturn(includes rings)" (the outer ring), in the order of the window's list.
-const std::array<TTarget, TargetCount>& Targets();
 
 // The instant of one readout: the day number of the local instant (kept as a double, as the
 // window stores it) and the same instant's Universal Time calendar fields.
@@ -48,6 +19,9 @@ struct TReadoutInstant {
 // nullopt for a date or time that does not exist (30 February, hour 24): a pass then ends
 // silently.
 std::optional<TReadoutInstant> ReadoutInstant(int year, int month, int day, int hour, int minute);
+
+// The readout's instant of a UT date-time, to its millisecond (a file's capture time).
+TReadoutInstant ReadoutInstantAt(TDateTime ut);
 
 // " " and the UT instant as the locale's short date, a blank and its long time without the
 // zone (hours, minutes, seconds); only the date at exactly midnight. The UTC line.

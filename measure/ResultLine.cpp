@@ -45,12 +45,7 @@ std::string TwoDigits(int value) {
 std::string ShortNumber(double value) {
     std::array<char, 32> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    std::string text(digits.data(), end);
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, DecimalSeparator());
-    }
-    return text;
+    return WithUserSeparator(std::string(digits.data(), end));
 }
 
 std::string UtText(const TDateTimeFields& ut) {

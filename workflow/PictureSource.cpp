@@ -154,7 +154,7 @@ TDecodedPicture DecodeBytes(std::span<const std::uint8_t> bytes, bool with_facts
 }
 
 TDecodedPicture DecodeFile(const std::string& path, bool with_facts) {
-    if (HasSerSignature(FileHead(path))) {
+    if (IsVideoFile(path)) {
         return DecodeVideo(path);
     }
     const std::optional<TPictureBytes> bytes = ReadPictureFile(path);
@@ -213,4 +213,8 @@ cv::Mat DecodeSource(const TPictureSource& source, bool quiet) {
 
 TDecodedPicture DecodeWithFacts(const TPictureSource& source, bool quiet) {
     return DecodeQuietly(source, quiet, /*with_facts=*/true);
+}
+
+bool IsVideoFile(const std::string& path) {
+    return HasSerSignature(FileHead(path));
 }

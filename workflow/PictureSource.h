@@ -51,6 +51,9 @@ public:
     TStandardErrorKept& operator=(const TStandardErrorKept&) = delete;
 };
 
+// True when the file at `path` (the file system's bytes) begins as a SER video does.
+bool IsVideoFile(const std::string& path);
+
 // The message for a picture that decoded to nothing.
 inline constexpr char NoPictureReadMessage[] =
     "cannot read the picture (missing, unreadable or of a kind no decoder reads)";

@@ -130,7 +130,7 @@ QString MendedStoredNumber(const QString& stored) {
             return stored;
         }
     }
-    return QString(stored).replace(u'.', QString::fromStdString(separator));
+    return QString::fromStdString(WithUserSeparator(text));
 }
 
 QString UserConfigHome(const QString& xdg_config_home, const QString& home) {

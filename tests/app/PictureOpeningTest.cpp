@@ -1,10 +1,14 @@
 #include "PictureFixture.h"
 
+#include "../camera/FitsTestFiles.h"
 #include "../support/HostilePictureFiles.h"
+#include "../support/SerWriter.h"
 
 #include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"
 #include "app/TargetComboBox.h"
+#include "imaging/PictureHeader.h"
+#include "workflow/PictureSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,14 +37,13 @@ TEST_F(PictureTest, DialogOffersThePictureFormatsAndCancellingChangesNothing) {
         ++shown;
         EXPECT_EQ(dialog.windowTitle(), "Open pictures");
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-        const QString all =
-            "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.fits;*.fit;*.fts;*.ser)";
-        EXPECT_EQ(dialog.nameFilters(),
-                  (QStringList{all, "GIF Image (*.gif)", "JPEG Image File (*.jpg)",
-                               "JPEG Image File (*.jpeg)", "Portable Network Graphics (*.png)",
-                               "Bitmaps (*.bmp)", "TIFF Images (*.tif *.tiff)",
-                               "FITS Images (*.fits *.fit *.fts)", "SER Videos (*.ser)"}));
-        EXPECT_EQ(dialog.selectedNameFilter(), all);
+        const QStringList filters = dialog.nameFilters();
+        ASSERT_GE(filters.size(), 3);
+        EXPECT_TRUE(filters.first().startsWith("All pictures (*.gif *.jpg "))
+            << filters.first().toStdString();
+        EXPECT_EQ(filters[1], "GIF Image (*.gif)");
+        EXPECT_EQ(filters.last(), "All files (*)");
+        EXPECT_EQ(dialog.selectedNameFilter(), filters.first());
     };
     OpenPicture(QString()); // cancelled
     EXPECT_EQ(shown, 1);
@@ -97,6 +100,81 @@ TEST_F(PictureTest, DialogAllEntryListsEveryPictureKindInAnyCase) {
     QTest::keyClick(types, Qt::Key_Up);
     EXPECT_EQ(dialog.selectedNameFilter(), TOpenPictureDialog::PictureFilters().first());
     EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
+}
+
+void WriteFile(const QString& path, const hostile::Bytes& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A file of every kind the decoders read in `folder`, each written by its own library (GIF by
+// hand, as Qt writes none; SER by our writer, as no library does), its name in order; a
+// picture's decoder names a kind that lists the file's extension.
+QStringList WriteEveryKind(const QString& folder) {
+    const cv::Mat grey(47, 75, CV_8UC1, cv::Scalar(100));
+    const cv::Mat colour(47, 75, CV_8UC3, cv::Scalar::all(100));
+    const cv::Mat floats(47, 75, CV_32FC3, cv::Scalar::all(0.5));
+    const std::pair<const char*, hostile::Bytes> pictures[] = {
+        {"a.gif", hostile::Gif(grey)},
+        {"b.jpg", hostile::Encoded(".jpg", colour)},
+        {"c.png", hostile::Encoded(".png", grey)},
+        {"d.bmp", hostile::Encoded(".bmp", colour)},
+        {"e.tiff", hostile::Encoded(".tiff", colour)},
+        {"f.webp", hostile::Encoded(".webp", colour)},
+        {"g.jp2", hostile::Encoded(".jp2", colour)},
+        {"h.pgm", hostile::Encoded(".pgm", grey)},
+        {"i.pam", hostile::Encoded(".pam", colour)},
+        {"j.pfm", hostile::Encoded(".pfm", floats)},
+        {"k.ras", hostile::Encoded(".ras", colour)},
+        {"l.exr", hostile::Encoded(".exr", floats)},
+        {"m.hdr", hostile::Encoded(".hdr", floats)},
+    };
+    QStringList names;
+    for (const auto& [name, bytes] : pictures) {
+        const std::optional<TPictureHeader> header = ReadPictureHeader(bytes);
+        const std::string extension = QFileInfo(name).suffix().toStdString();
+        const std::vector<std::string_view> none;
+        const auto& extensions = header ? PictureKindOf(header->Kind).Extensions : none;
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), extension), extensions.end())
+            << name;
+        WriteFile(folder + u'/' + QLatin1String(name), bytes);
+        names << name;
+    }
+    fitsfile_test::TFitsLayout fits;
+    fits.ImageType = BYTE_IMG;
+    fitsfile_test::FitsBytes(QFile::encodeName(folder + "/n.fits").toStdString(), {grey}, fits);
+    serfile::TSerLayout ser;
+    ser.Width = grey.cols;
+    ser.Height = grey.rows;
+    serfile::WriteFile(QFile::encodeName(folder + "/o.ser").toStdString(),
+                       serfile::SerBytes(ser, {grey}));
+    return names << "n.fits"
+                 << "o.ser";
+}
+
+// Each of them decodes, and the dialog offers every one under "All pictures", the rest too
+// under "All files".
+TEST_F(PictureTest, DialogOffersAFileOfEveryKindTheDecodersRead) {
+    OpenWindow(false);
+    QTemporaryDir folder;
+    const QStringList pictures = WriteEveryKind(folder.path());
+    for (const QString& name : pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const std::string path = QFile::encodeName(folder.filePath(name)).toStdString();
+        EXPECT_FALSE(DecodeWithFacts(PictureFile(path), true).Picture.empty());
+    }
+    WriteFile(folder.filePath("notes.txt"), hostile::Text("not a picture"));
+
+    TOpenPictureDialog dialog;
+    dialog.setDirectory(folder.path());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) > 0; }));
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), pictures);
+    dialog.selectNameFilter(TOpenPictureDialog::PictureFilters().last());
+    QStringList every_file = pictures + QStringList{"notes.txt"};
+    every_file.sort();
+    EXPECT_EQ(OfferedFiles(dialog, folder.path()), every_file);
 }
 
 struct FormCase {

@@ -25,6 +25,7 @@ struct TFitsLayout {
     bool Compressed = false;                    // RICE tiles in an extension after an empty primary
     std::map<std::string, std::string> Texts;   // keyword -> string value
     std::map<std::string, double> Numbers;      // keyword -> number value
+    std::map<std::string, float> Floats;        // as capture programs write their optics
     std::map<std::string, std::string> Primary; // strings of the primary header
     std::vector<long> Axes;                     // instead of the planes' own shape
 };
@@ -49,6 +50,10 @@ inline void WriteKeys(fitsfile* file, const TFitsLayout& layout, int& status) {
     for (const auto& [name, value] : layout.Numbers) {
         double number = value;
         fits_update_key(file, TDOUBLE, name.c_str(), &number, nullptr, &status);
+    }
+    for (const auto& [name, value] : layout.Floats) {
+        float number = value;
+        fits_update_key(file, TFLOAT, name.c_str(), &number, nullptr, &status);
     }
 }
 

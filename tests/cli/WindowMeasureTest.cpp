@@ -1,7 +1,9 @@
+#include "../camera/FitsTestFiles.h"
 #include "../measure/ReferenceReadouts.h"
 #include "CliProcess.h"
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
+#include "app/OpeningNote.h"
 #include "astro/NumberFormat.h"
 #include "cli/CliRun.h"
 
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +56,7 @@ cv::Mat Picture(const TPictureCase& c) {
 // The window, offscreen, opening a picture with "Auto calculation" ticked, Jupiter at the
 // reference instant (44.6") and the default place, pixel size and aperture; beside it the
 // command line with the same inputs.
-class OpeningInTheWindow : public ::testing::TestWithParam<TPictureCase> {
+class WindowBesideCli : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Folder.isValid());
@@ -85,6 +88,9 @@ protected:
     std::unique_ptr<TMainForm> Form;
 };
 
+class OpeningInTheWindow : public WindowBesideCli,
+                           public ::testing::WithParamInterface<TPictureCase> {};
+
 TEST_P(OpeningInTheWindow, SameFocalLengthAndOverlays) {
     const QString file = Folder.filePath(QString(GetParam().Name) + ".png");
     ASSERT_TRUE(cv::imwrite(QFile::encodeName(file).toStdString(), Picture(GetParam())));
@@ -115,5 +121,36 @@ TEST_P(OpeningInTheWindow, SameFocalLengthAndOverlays) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, OpeningInTheWindow, ::testing::ValuesIn(PictureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// An 8-inch telescope's aperture as a capture program writes it into a FITS header (a float
+// card in millimetres), with the camera's pixel size and the site: the window takes them into
+// its fields as orvalis-cli takes them, so both give the same aperture, ratio and result.
+TEST_F(WindowBesideCli, FitsHeaderGivesTheWindowAndTheCommandLineTheSameOptics) {
+    fitsfile_test::TFitsLayout layout;
+    layout.Texts = {{"DATE-OBS", "2015-03-01T00:00:00"}, {"OBJECT", "Jupiter"}};
+    layout.Floats = {{"XPIXSZ", 3.76F}, {"APTDIA", 203.2F}};
+    layout.Numbers = {{"SITELONG", 127.5}, {"SITELAT", 37.25}};
+    const cv::Mat disk = Picture({"grey", CV_16UC1, {95, 95}, 0, 150 * 255});
+    const QString file = Folder.filePath("jupiter.fits");
+    fitsfile_test::FitsBytes(QFile::encodeName(file).toStdString(), {disk}, layout);
+    TMainForm& window = OpenInWindow(file);
+    EXPECT_EQ(window.Edit6->text(), "203");
+    EXPECT_EQ(window.Edit1->text(), "3.76");
+    EXPECT_FALSE(window.OpeningNoteLabel->isVisible())
+        << window.OpeningNoteLabel->text().toStdString();
+
+    const TCliResult json = RunCli({"measure", file, "--json"});
+    ASSERT_EQ(json.Status, ExitSuccess) << json.Err.toStdString();
+    const QJsonObject line = json.JsonLines().at(0);
+    EXPECT_EQ(line["capture"].toObject()["aperture_mm"].toInt(), 203);
+    EXPECT_EQ(line["capture"].toObject()["aperture_source"].toString(), "fits");
+    EXPECT_EQ(window.Label17->text(), QStringLiteral("FL = %1mm (F/%2)")
+                                          .arg(line["focal_length_mm"].toInt())
+                                          .arg(line["focal_ratio"].toDouble(), 0, 'f', 1));
+    const TCliResult text = RunCli({"measure", file});
+    ASSERT_EQ(text.OutLines().size(), 2);
+    window.CopyResult();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.OutLines()[1]);
+}
 
 } // namespace

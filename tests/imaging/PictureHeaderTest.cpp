@@ -41,7 +41,7 @@ TEST(ReadPictureHeader, ReadsTheSizeOfEveryKindTheLibraryWrites) {
         const Bytes bytes = hostile::Encoded(c.extension, Flat(c.type));
         const auto header = ReadPictureHeader(bytes);
         ASSERT_TRUE(header);
-        EXPECT_EQ(header->Kind, c.kind);
+        EXPECT_EQ(PictureKindOf(header->Kind).Name, c.kind);
         EXPECT_EQ(header->Width, 75);
         EXPECT_EQ(header->Height, 47);
         EXPECT_GE(header->BytesPerPixel, c.leastBytesPerPixel);
@@ -68,7 +68,7 @@ TEST(ReadPictureHeader, ReadsTheHandMadeOnes) {
         SCOPED_TRACE(c.name);
         const auto header = ReadPictureHeader(c.bytes);
         ASSERT_TRUE(header);
-        EXPECT_EQ(header->Kind, c.kind);
+        EXPECT_EQ(PictureKindOf(header->Kind).Name, c.kind);
         EXPECT_EQ(header->Width, c.width);
         EXPECT_EQ(header->Height, c.height);
     }

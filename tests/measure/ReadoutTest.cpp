@@ -1,6 +1,7 @@
 #include "measure/Readout.h"
 
 #include "ReferenceReadouts.h"
+#include "astro/AstroAngleUnit.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
 
@@ -62,6 +63,29 @@ TEST_F(ReadoutTest, InstantsThatDoNotExist) {
         SCOPED_TRACE(testing::Message() << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour
                                         << ":" << c.Minute);
         EXPECT_EQ(ReadoutInstant(c.Year, c.Month, c.Day, c.Hour, c.Minute).has_value(), c.Exists);
+    }
+}
+
+// A file's UT instant and the window's local minute of it give the readout one instant: the
+// same day number to the bit, whatever the zone; a file's seconds move it on by their share.
+TEST_F(ReadoutTest, AFilesInstantIsTheWindowsMinuteOfIt) {
+    const TDateTimeFields instants[] = {{2015, 3, 1, 0, 0, 0, 0}, {2021, 7, 15, 21, 30, 0, 0}};
+    for (const char* zone : {"Asia/Seoul", "UTC", "America/New_York"}) {
+        PinTimeZone(zone);
+        for (const TDateTimeFields& ut : instants) {
+            SCOPED_TRACE(testing::Message() << zone << " " << ut.Month << "-" << ut.Day);
+            const TDateTimeFields local = DecodeDateTime(UTToLocalTime(EncodeDateTime(ut)));
+            const std::optional<TReadoutInstant> minute =
+                ReadoutInstant(local.Year, local.Month, local.Day, local.Hour, local.Minute);
+            ASSERT_TRUE(minute);
+            const TReadoutInstant file = ReadoutInstantAt(EncodeDateTime(ut));
+            EXPECT_EQ(file.Day, minute->Day);
+            EXPECT_EQ(IsoUtcText(file.UT), IsoUtcText(minute->UT));
+            TDateTimeFields later = ut;
+            later.Second = 30;
+            EXPECT_NEAR(ReadoutInstantAt(EncodeDateTime(later)).Day - minute->Day, 30.0 / 86400,
+                        1e-9); // a double day near 8000 resolves 1e-12 days
+        }
     }
 }
 

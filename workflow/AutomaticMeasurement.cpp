@@ -1,0 +1,42 @@
+#include "workflow/AutomaticMeasurement.h"
+
+#include "astro/OrvalisError.h"
+#include "imaging/DiskDetector.h"
+#include "workflow/ResultInputs.h"
+
+namespace {
+
+void RequireMeasured(const TOpening& opening) {
+    if (opening.Failure && opening.Failure->Step < TOpeningStep::Points) {
+        throw OrvalisError(opening.Failure->Message);
+    }
+    if (!opening.DiskFound()) {
+        throw OrvalisError("no disk brighter than the threshold " +
+                           std::to_string(OpeningDetectionThreshold) + " was found");
+    }
+    if (opening.Failure) {
+        throw OrvalisError(opening.Failure->Message);
+    }
+    if (!opening.FocalLength) {
+        throw OrvalisError("the measuring points fall outside the picture");
+    }
+}
+
+} // namespace
+
+TAutomaticMeasurement MeasureAutomatically(cv::Mat decoded, const TReadoutReport& readout,
+                                           const TOptics& optics, std::string file,
+                                           bool keep_bitmap) {
+    TOpeningRequest request;
+    request.ADArcSec = readout.Readout.ADArcSec;
+    request.Optics = optics;
+    request.Precise = TPreciseRequest{readout.TargetIndex, readout.Instant(), readout.Observer};
+    TAutomaticMeasurement measured{OpenDecoded(std::move(decoded), request), readout, {}};
+    RequireMeasured(measured.Opening);
+    measured.Result =
+        ResultInputsOf(MeasurementStateOf(std::move(file), measured.Opening, request));
+    if (!keep_bitmap) {
+        measured.Opening.Bitmap = QImage(); // a run holds many measurements, not their pictures
+    }
+    return measured;
+}
