@@ -3,7 +3,7 @@
 #include "astro/PreciseEphemeris.h"
 #include "camera/CaptureFacts.h"
 #include "imaging/CvBox2D.h"
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 #include "measure/FocalLength.h"
 #include "measure/PixelPoint.h"
 #include "measure/PreciseFocalLength.h"

@@ -1,6 +1,6 @@
-#include "imaging/ClippedLimb.h"
+#include "limbfit/clipped/ClippedLimb.h"
 #include "../support/DiskScene.h"
-#include "imaging/LimbFit.h"
+#include "limbfit/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "imaging/EdgeModel.h"
+#include "limbfit/edge/EdgeModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "imaging/LimbFit.h"
-#include "imaging/EllipseFit.h"
-#include "imaging/LimbRaySets.h"
-#include "imaging/LimbRays.h"
+#include "limbfit/LimbFit.h"
+#include "limbfit/ellipse/EllipseFit.h"
+#include "limbfit/rays/LimbRaySets.h"
+#include "limbfit/rays/LimbRays.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The limb fit reports only a limb that is closed over its lit part and clear of the noise.
 
-#include "imaging/LimbGate.h"
-#include "imaging/LimbFit.h"
+#include "limbfit/rays/LimbGate.h"
+#include "limbfit/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

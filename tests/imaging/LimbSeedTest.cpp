@@ -1,4 +1,4 @@
-#include "imaging/LimbSeed.h"
+#include "limbfit/rays/LimbSeed.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

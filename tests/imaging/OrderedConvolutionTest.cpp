@@ -1,4 +1,4 @@
-#include "imaging/OrderedConvolution.h"
+#include "limbfit/edge/OrderedConvolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imaging/LimbFit.h"
+#include "limbfit/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

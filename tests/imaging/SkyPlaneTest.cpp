@@ -1,4 +1,4 @@
-#include "imaging/SkyPlane.h"
+#include "limbfit/rays/SkyPlane.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <string>

@@ -1,0 +1,87 @@
+#include "limbfit/clipped/ClippedLimbFit.h"
+
+#include "limbfit/clipped/ClippedLimb.h"
+#include "limbfit/error/LimbError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
+constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
+// A clipped limb's profiles reach this many times the reach outwards, for the blur's tail.
+constexpr double ClippedOuterReach = 2;
+// A clipped limb's doubt: twice its mean profile's standard error (covariance and limb law),
+// and a share of the blur (a sharpened rim or a demosaiced edge the model misses), calibrated
+// on the default and seeded sets so that their clipped pictures lie within 3 sigmas.
+constexpr double ClippedErrorFactor = 2;
+constexpr double ClippedBlurShare = 0.45;
+// Of the diameter: a clipped limb placed less closely than this is reported as clipped.
+constexpr double ClippedMaximumError = 0.015;
+
+} // namespace
+
+bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
+    std::vector<double> depths, insideShares;
+    const double limb = ClippedLimbDepth * sigma;
+    for (std::size_t k = 0; k < across.Profiles.size(); ++k) {
+        double depth = INFINITY;
+        int inside = 0, clippedInside = 0;
+        for (std::size_t i = 0; i < across.Clipped[k].size(); ++i) {
+            const double x = across.Rays[k].Start + double(i) * SampleStep_px;
+            if (across.Clipped[k][i]) {
+                depth = std::min(depth, -x);
+            }
+            if (x < -limb) {
+                ++inside;
+                clippedInside += across.Clipped[k][i];
+            }
+        }
+        depths.push_back(depth);
+        insideShares.push_back(inside > 0 ? double(clippedInside) / inside : 0.0);
+    }
+    if (depths.empty()) {
+        return false;
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const bool overexposed = median(insideShares) > OverexposedShare;
+    const bool atTheLimb = median(depths) < limb;
+    return bare ? atTheLimb && overexposed : atTheLimb || overexposed;
+}
+
+std::optional<TLimbFit> FitClippedPart(const TLumaSampler& sampler, const TLimbModel& model,
+                                       const TEllipse& start, const TLimbPoints& limb,
+                                       TEllipseFit fit, double reach, TLimbPart part,
+                                       TLimbNoFit& why) {
+    why = TLimbNoFit::Clipped;
+    const TOutlineProfiles across =
+        InlierProfiles(sampler, limb, fit, reach, ClippedOuterReach * reach);
+    const auto clipped = across.Profiles.empty()
+                             ? std::nullopt
+                             : FitClippedLimb(across.Profiles, across.Clipped, -reach,
+                                              SampleStep_px, fit.Ellipse.SemiMajor);
+    if (!clipped) {
+        return std::nullopt;
+    }
+    const double sigma = clipped->Sigma_px;
+    const double steepestSemiMajor = fit.Ellipse.SemiMajor;
+    const TLimbPoints edges = ModelEdges(across, clipped->Offsets, clipped->CurvatureSigma_px);
+    if (!FitPoints(edges, fit.Ellipse, model, fit) || !Plausible(fit.Ellipse, start) ||
+        !FollowsTheLimb(fit, sigma)) {
+        return std::nullopt;
+    }
+    const double doubt =
+        std::hypot(ClippedErrorFactor * clipped->OffsetError_px, ClippedBlurShare * sigma);
+    TLimbFit result =
+        LimbResult(fit, StatisticalVariance(edges, fit, model, sigma), sigma, steepestSemiMajor,
+                   std::hypot(DarkLimbDoubt(model, fit.Ellipse, part), doubt));
+    if (result.DiameterError_px > ClippedMaximumError * result.Diameter_px) {
+        return std::nullopt;
+    }
+    return result;
+}

@@ -1,0 +1,270 @@
+#include "limbfit/saturn/SaturnGlobeFit.h"
+#include "limbfit/AngleUnits.h"
+
+#include "limbfit/rays/LimbRaySets.h"
+#include "limbfit/saturn/ModelLevenberg.h"
+#include "limbfit/saturn/RingPlane.h"
+#include "limbfit/saturn/RingPlaneFit.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double BlurReach = 3;     // sigmas beyond the limb that take part
+constexpr double InwardShare = 0.3; // of the semi-minor axis, at least, inside the limb
+constexpr double PhaseNegligible_deg = 0.5;
+constexpr int SunDirections = 8; // tried before the fit, around the disk
+constexpr int Rounds = 2;        // the second with robust weights
+constexpr int MaxIterations = 25;
+constexpr int MinimumPixels = 60;
+constexpr double ClippedShare = 0.25; // of the pixels about the limb
+constexpr double StrayShare = 0.25;
+constexpr double SmallestSigma_px = 0.2;
+// Beyond the scatter: a share of the blur, for a blur whose shape is only near a Gaussian,
+// and the limb law's freedom (a + b mu only nears the real law).
+constexpr double BlurShare = 0.06;
+constexpr double FloorError_px = 0.01;
+// The spread light's shape is itself a guess: half of what it moves the limb is a doubt.
+constexpr double SpreadDoubtShare = 0.5;
+
+// Parameters: globe semi-major axis, blur sigma, the Sun's direction around the disk.
+enum { SemiMajorParam, SigmaParam, SunParam };
+
+TGlobeView ViewOf(const std::vector<double>& p, const TLimbModel& model, double frontSign) {
+    const double s = std::clamp(model.RingAxisRatio, 0.0, 1.0);
+    const double phase = model.PhaseAngle_deg * DegreesToRadians;
+    TGlobeView view;
+    view.SemiMajor = p[SemiMajorParam];
+    view.AxisRatio = std::clamp(model.AxisRatio, 1e-3, 1.0);
+    view.FrontSign = frontSign;
+    view.CosB = std::sqrt(1 - s * s);
+    view.SunU = std::sin(phase) * std::cos(p[SunParam]);
+    view.SunV = std::sin(phase) * std::sin(p[SunParam]);
+    view.SunW = std::cos(phase);
+    return view;
+}
+
+bool InsideEllipse(double u, double v, double a, double b) {
+    return a > 0 && b > 0 && (u * u) / (a * a) + (v * v) / (b * b) < 1;
+}
+
+// The pixels around the globe's limb, from the blur's reach outside to a share of the
+// semi-minor axis inside; clipped ones as lower bounds.
+TRingPixels LimbPixels(const TRingCrop& crop, const TRingOutline& rings, const TGlobeView& globe,
+                       double sigma, const std::vector<double>& weights) {
+    TRingPixels pixels;
+    const double reach = BlurReach * sigma + ReachMargin_px;
+    const double b = globe.SemiMajor * globe.AxisRatio;
+    const double inward = std::max(reach, InwardShare * b);
+    const double c = std::cos(rings.Angle_rad), sn = std::sin(rings.Angle_rad);
+    for (int y = 0; y < crop.Luma.rows; ++y) {
+        for (int x = 0; x < crop.Luma.cols; ++x) {
+            const double dx = x - rings.CenterX, dy = y - rings.CenterY;
+            const double u = dx * c + dy * sn, v = -dx * sn + dy * c;
+            if (!InsideEllipse(u, v, globe.SemiMajor + reach, b + reach) ||
+                InsideEllipse(u, v, globe.SemiMajor - inward, b - inward) ||
+                !std::isfinite(crop.Luma.at<double>(y, x))) {
+                continue;
+            }
+            const int index = y * crop.Luma.cols + x;
+            pixels.Index.push_back(index);
+            pixels.Weight.push_back(weights.empty() ? 1.0 : weights[index]);
+            pixels.Bound.push_back(crop.Clipped.at<std::uint8_t>(y, x) != 0);
+        }
+    }
+    return pixels;
+}
+
+// A globe clipped over most of the band about its limb leaves its light law and blur free
+// to trade with its size: no result rather than an error.
+bool MostlyClipped(const TRingPixels& pixels) {
+    const auto clipped = std::count(pixels.Bound.begin(), pixels.Bound.end(), true);
+    return double(clipped) > ClippedShare * double(pixels.Bound.size());
+}
+
+struct TGlobeProblem {
+    const TRingCrop& Crop;
+    const TRingPlaneSolution& Rings;
+    const TLimbModel& Model;
+    double FrontSign = 1;
+    bool ShadowOnRings = true;
+
+    TGlobeView View(const std::vector<double>& p) const {
+        TGlobeView view = ViewOf(p, Model, FrontSign);
+        view.ShadowOnRings = ShadowOnRings;
+        return view;
+    }
+
+    TRingModelFit Evaluate(const std::vector<double>& p, const TRingPixels& pixels) const {
+        TRingOutline outline = Rings.Outline;
+        outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
+        const TGlobeView view = View(p);
+        return SolveRingModel(Crop, outline, Rings.AxisRatio, pixels, &view);
+    }
+};
+
+// Which side of the rings is nearer, where the Sun stands and whether the globe's shadow
+// shows on the rings: the choice whose model fits the start best.
+void ChooseSides(TGlobeProblem& problem, std::vector<double>& p, const TRingPixels& pixels) {
+    double best = INFINITY;
+    double bestFront = 1, bestSun = 0;
+    bool bestShadow = false;
+    const bool phased = problem.Model.PhaseAngle_deg > PhaseNegligible_deg;
+    for (const bool shadow : {false, true}) {
+        for (const double front : {1.0, -1.0}) {
+            for (int k = 0; k < (phased ? SunDirections : 1); ++k) {
+                problem.FrontSign = front;
+                problem.ShadowOnRings = shadow;
+                p[SunParam] = 2 * Pi * k / SunDirections;
+                const TRingModelFit fit = problem.Evaluate(p, pixels);
+                const double cost = fit.Solved ? WeightedCost(fit, pixels) : INFINITY;
+                if (cost < best) {
+                    best = cost, bestFront = front, bestSun = p[SunParam], bestShadow = shadow;
+                }
+            }
+        }
+    }
+    problem.FrontSign = bestFront;
+    problem.ShadowOnRings = bestShadow;
+    p[SunParam] = bestSun;
+}
+
+// The globe's semi-major axis and blur, and the Sun's direction when the phase shows it.
+TModelRun MinimiseGlobe(const TGlobeProblem& problem, std::vector<double>& p,
+                        const TRingPixels& pixels) {
+    TModelProblem minimised{
+        [&](const std::vector<double>& q) { return problem.Evaluate(q, pixels); },
+        {0.02, 0.01, 0.01},
+        {1.0, SmallestSigma_px, -INFINITY}};
+    if (problem.Model.PhaseAngle_deg <= PhaseNegligible_deg) {
+        minimised.Evaluate = [&](const std::vector<double>& q) {
+            return problem.Evaluate({q[SemiMajorParam], q[SigmaParam], 0}, pixels);
+        };
+        minimised.Steps.pop_back();
+        minimised.Lowest.pop_back();
+    }
+    const std::vector<double> start(p.begin(), p.begin() + minimised.Steps.size());
+    TModelRun run = MinimiseModel(minimised, start, pixels, MaxIterations);
+    std::copy(run.Params.begin(), run.Params.end(), p.begin());
+    return run;
+}
+
+TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRingPixels& pixels,
+                const TLimbModel& model, double plainSemiMajor) {
+    const double f = rings.Crop.Factor;
+    const double variance = ResidualVariance(run.Fit, pixels, int(run.Params.size()));
+    cv::Mat covariance;
+    cv::invert(run.Normal, covariance, cv::DECOMP_SVD);
+    const double statistical = f * f * variance * std::max(covariance.at<double>(0, 0), 0.0);
+    const double sigma = f * std::max(run.Params[SigmaParam], SmallestSigma_px);
+    TLimbFit result = rings.Fit;
+    result.Diameter_px = 2 * f * run.Params[SemiMajorParam];
+    result.DiameterError_px =
+        2 * std::sqrt(
+                statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
+                std::pow(f * SpreadDoubtShare * (run.Params[SemiMajorParam] - plainSemiMajor), 2));
+    result.AxisRatio = model.AxisRatio;
+    result.PointsUsed = int(
+        std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));
+    result.BlurSigma_px = sigma;
+    result.BlurCorrection_px = 0;
+    return result;
+}
+
+// The globe's limb fitted with the rings' centre, angle and footprint held, the second round
+// with the light spread wider than the blur; nullopt (reason
+// in `why`) for too few pixels, a limb clipped over much of its band, a fit that does not
+// settle or one that strays from the rings' own scale.
+std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLimbModel& model,
+                                     TLimbNoFit& why) {
+    const double start = rings.Outline.SemiMajor / model.RingOuterRatio;
+    std::vector<double> p = {start, rings.Outline.Sigma_px, 0};
+    TGlobeProblem problem{rings.Crop, rings, model};
+    TRingPixels pixels;
+    TModelRun run;
+    std::vector<double> weights;
+    double plainSemiMajor = start;
+    for (int round = 0; round < Rounds; ++round) {
+        pixels = LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], {});
+        if (int(pixels.Index.size()) < MinimumPixels) {
+            why = TLimbNoFit::TooFewPoints;
+            return std::nullopt;
+        }
+        if (round == 0 && MostlyClipped(pixels)) {
+            why = TLimbNoFit::Clipped;
+            return std::nullopt;
+        }
+        if (round == 0) {
+            ChooseSides(problem, p, pixels);
+        } else {
+            weights = RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
+            pixels =
+                LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
+            TRingOutline outline = rings.Outline;
+            outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
+            const TGlobeView view = problem.View(p);
+            pixels.Spread = SpreadLight(rings.Crop, outline, rings.AxisRatio, run.Fit.Levels,
+                                        SpreadWidths(outline), &view);
+        }
+        run = MinimiseGlobe(problem, p, pixels);
+        if (round == 0) {
+            plainSemiMajor = p[SemiMajorParam];
+        }
+        if (!run.Fit.Solved) {
+            break;
+        }
+    }
+    if (!run.Fit.Solved || !run.Settled || run.Normal.empty()) {
+        why = TLimbNoFit::NoLimbProfile;
+        return std::nullopt;
+    }
+    if (std::abs(p[SemiMajorParam] / start - 1) > StrayShare) {
+        why = TLimbNoFit::Implausible;
+        return std::nullopt;
+    }
+    return Result(rings, run, pixels, model, plainSemiMajor);
+}
+
+// The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.
+TLimbFit GlobeFromRings(const TRingPlaneSolution& rings, const TLimbModel& model) {
+    TLimbFit result = rings.Fit;
+    result.Diameter_px /= model.RingOuterRatio;
+    result.DiameterError_px /= model.RingOuterRatio;
+    result.AxisRatio = model.AxisRatio;
+    return result;
+}
+
+// The two measurements weighed by their variances; where they disagree beyond their errors
+// the error grows by the disagreement (the Birge ratio), so that neither hides a fault.
+TLimbFit Combined(const TLimbFit& limb, const TLimbFit& fromRings) {
+    const double wl = 1 / std::pow(std::max(limb.DiameterError_px, 1e-9), 2);
+    const double wr = 1 / std::pow(std::max(fromRings.DiameterError_px, 1e-9), 2);
+    const double difference = limb.Diameter_px - fromRings.Diameter_px;
+    const double chi2 = difference * difference * wl * wr / (wl + wr);
+    TLimbFit result = limb;
+    result.Diameter_px = (wl * limb.Diameter_px + wr * fromRings.Diameter_px) / (wl + wr);
+    result.DiameterError_px = std::sqrt(std::max(chi2, 1.0) / (wl + wr));
+    return result;
+}
+
+} // namespace
+
+std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel& model,
+                                       TLimbNoFit& why) {
+    TLimbModel ringModel;
+    ringModel.Outline = TLimbOutline::Rings;
+    ringModel.AxisRatio = model.RingAxisRatio;
+    ringModel.RingOuterRatio = model.RingOuterRatio;
+    const auto rings = SolveRingPlane(picture, ringModel, why);
+    if (!rings) {
+        return std::nullopt;
+    }
+    const TLimbFit fromRings = GlobeFromRings(*rings, model);
+    TLimbNoFit limbWhy = TLimbNoFit::NoLimbProfile;
+    const auto limb = FitGlobeLimb(*rings, model, limbWhy);
+    return limb ? Combined(*limb, fromRings) : fromRings;
+}
