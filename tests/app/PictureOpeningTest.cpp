@@ -1,6 +1,6 @@
 #include "PictureFixture.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"

@@ -9,7 +9,7 @@
 #include "imaging/WorkingBitmap.h"
 #include "limbfit/LimbFit.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

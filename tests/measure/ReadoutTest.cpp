@@ -1,8 +1,8 @@
 #include "measure/Readout.h"
 
-#include "ReferenceReadouts.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
+#include "support/ReferenceReadouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "limbfit/clipped/ClippedLimb.h"
-#include "../support/DiskScene.h"
 #include "limbfit/LimbFit.h"
+#include "support/DiskScene.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>

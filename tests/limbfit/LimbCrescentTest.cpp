@@ -1,5 +1,5 @@
-#include "../support/DiskScene.h"
 #include "limbfit/LimbFit.h"
+#include "support/DiskScene.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
