@@ -31,9 +31,6 @@ constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare s
 
 // Of the semi-minor axis, at most profiled inwards across latitude bands.
 constexpr double BandedInwardShare = 0.2;
-// Times the standard error of the mean profile's limb from its misfit: calibrated on renders
-// with the flaws of real nights so that the truth lies within 3 sigmas in at least 97 %.
-constexpr double MeanMisfitFactor = 5;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
 constexpr int GreenChannel = 1;            // of blue, green, red
 
@@ -176,13 +173,12 @@ std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel&
         why = *refused;
         return std::nullopt;
     }
-    const double darkLimb = DarkLimbDoubt(model, fit.Ellipse, part);
     // A limb shape the model misses (an unknown limb law, haze, a sharpened rim) moves every
     // profile alike, which no scatter shows: the mean profile's misfit does.
-    const double misfit = MeanMisfitFactor * edge->OffsetError_px;
-    const TLimbFit result = LimbResult(
-        fit, StatisticalVariance(modelEdges, fit, model, sigma), sigma, steepestSemiMajor,
-        std::hypot(darkLimb, misfit, LawDoubt(across, law, fit, model)));
+    const TLimbDoubts doubts{DarkLimbDoubt(model, fit.Ellipse, part), edge->OffsetError_px,
+                             RivalLawShift(across, law, fit, model)};
+    const TLimbFit result = LimbResult(fit, StatisticalVariance(modelEdges, fit, model, sigma),
+                                       sigma, steepestSemiMajor, doubts);
     if (part == TLimbPart::BrightLimb && model.PhaseAngle_deg > QuadraturePhase_deg &&
         !CrescentHoldsSize(result)) {
         why = TLimbNoFit::ThinCrescent;
@@ -213,8 +209,7 @@ std::optional<TLimbFit> FitAcrossBands(const TLumaSampler& sampler, const TLimbM
         return deeper;
     }
     if (deeper) {
-        result->DiameterError_px =
-            std::hypot(result->DiameterError_px, deeper->Diameter_px - result->Diameter_px);
+        AddBandedReach(*result, deeper->Diameter_px);
     }
     return result;
 }

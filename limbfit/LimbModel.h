@@ -2,6 +2,9 @@
 
 // The limb fit's description of a body and its result, without OpenCV, for the layers above.
 
+#include <array>
+#include <cmath>
+
 // What the picture is expected to show: the outline to fit and what may hide parts of it.
 enum class TLimbOutline {
     Globe, // the body's limb: its equator is the diameter
@@ -43,10 +46,51 @@ enum class TLimbNoFit {
                    // the size
 };
 
+// What the diameter's standard error is made of: each term one standard error of the diameter
+// on its own (pixels), 0 where the fit's path has none. They add in quadrature.
+struct TLimbErrorTerms {
+    double Scatter_px = 0;        // the limb's points (or pixels) about the fitted model
+    double BlurCorrection_px = 0; // a share of the correction for the blur and limb darkening
+    double Blur_px = 0;           // a share of the blur: its true shape is only near a Gaussian
+    double Floor_px = 0;          // the pixel grid's floor, which the blur's share adds to
+                                  // linearly: what it adds to their sum's square
+    double MeanMisfit_px = 0;     // a limb shape the model misses, seen in the mean profile
+    double LimbLaw_px = 0;        // a bare surface's two limb laws that fit alike
+    double DarkLimb_px = 0;       // a dark limb pulled in by the light fading to the terminator
+    double BandedReach_px = 0;    // latitude bands: the shift the deeper profiles give
+    double ClippedEdge_px = 0;    // a limb clipped in every colour: its edge's own error
+    double ClippedBlur_px = 0;    // the same: a share of the blur it leaves free
+    double ThinRings_px = 0;      // rings too thin across to be told from the blur
+    double ClippedRings_px = 0;   // an A ring clipped in part
+    double SpreadLight_px = 0;    // Saturn: what the light spread wider than the blur moves
+    double Disagreement_px = 0;   // Saturn's globe: its limb and its rings beyond their errors
+};
+
+// Every term once, for code that walks them all (combining, scaling, checking).
+inline constexpr std::array<double TLimbErrorTerms::*, 14> LimbErrorTermMembers = {
+    &TLimbErrorTerms::Scatter_px,     &TLimbErrorTerms::BlurCorrection_px,
+    &TLimbErrorTerms::Blur_px,        &TLimbErrorTerms::Floor_px,
+    &TLimbErrorTerms::MeanMisfit_px,  &TLimbErrorTerms::LimbLaw_px,
+    &TLimbErrorTerms::DarkLimb_px,    &TLimbErrorTerms::BandedReach_px,
+    &TLimbErrorTerms::ClippedEdge_px, &TLimbErrorTerms::ClippedBlur_px,
+    &TLimbErrorTerms::ThinRings_px,   &TLimbErrorTerms::ClippedRings_px,
+    &TLimbErrorTerms::SpreadLight_px, &TLimbErrorTerms::Disagreement_px,
+};
+
+// The terms' quadrature sum: the diameter's standard error they make (pixels).
+inline double ErrorTermsTotal_px(const TLimbErrorTerms& terms) {
+    double variance = 0;
+    for (const auto member : LimbErrorTermMembers) {
+        variance += terms.*member * (terms.*member);
+    }
+    return std::sqrt(variance);
+}
+
 // The fitted limb. Lengths in pixels of the picture, angles clockwise on the screen.
 struct TLimbFit {
     double Diameter_px = 0;      // equatorial (or ring) diameter, corrected for the blur
-    double DiameterError_px = 0; // one standard error
+    double DiameterError_px = 0; // one standard error: the terms' quadrature sum
+    TLimbErrorTerms ErrorTerms;
     double CenterX = 0;
     double CenterY = 0;
     double Angle_deg = 0;         // from the x axis to the major axis, -90 < angle <= 90

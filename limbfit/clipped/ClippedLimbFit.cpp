@@ -13,11 +13,6 @@ constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: cli
 constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
 // A clipped limb's profiles reach this many times the reach outwards, for the blur's tail.
 constexpr double ClippedOuterReach = 2;
-// A clipped limb's doubt: twice its mean profile's standard error (covariance and limb law),
-// and a share of the blur (a sharpened rim or a demosaiced edge the model misses), calibrated
-// on the default and seeded sets so that their clipped pictures lie within 3 sigmas.
-constexpr double ClippedErrorFactor = 2;
-constexpr double ClippedBlurShare = 0.45;
 // Of the diameter: a clipped limb placed less closely than this is reported as clipped.
 constexpr double ClippedMaximumError = 0.015;
 
@@ -75,11 +70,9 @@ std::optional<TLimbFit> FitClippedPart(const TLumaSampler& sampler, const TLimbM
         !FollowsTheLimb(fit, sigma)) {
         return std::nullopt;
     }
-    const double doubt =
-        std::hypot(ClippedErrorFactor * clipped->OffsetError_px, ClippedBlurShare * sigma);
-    TLimbFit result =
-        LimbResult(fit, StatisticalVariance(edges, fit, model, sigma), sigma, steepestSemiMajor,
-                   std::hypot(DarkLimbDoubt(model, fit.Ellipse, part), doubt));
+    TLimbFit result = ClippedLimbResult(fit, StatisticalVariance(edges, fit, model, sigma), sigma,
+                                        steepestSemiMajor, DarkLimbDoubt(model, fit.Ellipse, part),
+                                        clipped->OffsetError_px);
     if (result.DiameterError_px > ClippedMaximumError * result.Diameter_px) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "limbfit/error/LimbError.h"
 #include "limbfit/AngleUnits.h"
+#include "limbfit/error/ErrorShares.h"
 
 #include "limbfit/rays/LimbRays.h"
 
@@ -9,16 +10,49 @@
 
 namespace {
 
-// Uncertainty beyond the scatter: a share of the blur correction and a share of the blur
-// itself (the limb model is only near the real limb's shape: a bright rim or bands at the
-// limb move its edge by a fraction of sigma), and a floor for the pixel grid.
-constexpr double CorrectionShare = 0.2;
-constexpr double BlurShare = 0.04;
-constexpr double FloorError_px = 0.01;
 constexpr double StrayShare = 0.25;    // of the coarse outline's radius
 constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points' rms scatter
 constexpr double StrayRmsMin_px = 1.0;
 constexpr int JackknifeBlocks = 8;
+
+// The result of `fit` with the standard error of `variance` (semi-major pixels squared) made
+// of `terms`.
+TLimbFit ResultOf(const TEllipseFit& fit, double variance, double sigma, double firstSemiMajor,
+                  const TLimbErrorTerms& terms) {
+    const TEllipse& e = fit.Ellipse;
+    TLimbFit result;
+    result.Diameter_px = 2 * e.SemiMajor;
+    result.DiameterError_px = 2 * std::sqrt(variance);
+    result.ErrorTerms = terms;
+    result.CenterX = e.CenterX;
+    result.CenterY = e.CenterY;
+    const double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
+    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
+    result.AxisRatio = e.AxisRatio;
+    result.PointsUsed = fit.InlierCount;
+    result.Residual_px = fit.Rms;
+    result.BlurSigma_px = sigma;
+    result.BlurCorrection_px = 2 * (e.SemiMajor - firstSemiMajor);
+    return result;
+}
+
+// The terms every steepest-falls fit has: the scatter, the blur correction's share, the blur's
+// and the floor's (diameter pixels).
+TLimbErrorTerms CommonTerms(double statistical, double correction, double sigma) {
+    TLimbErrorTerms terms;
+    terms.Scatter_px = 2 * std::sqrt(statistical);
+    terms.BlurCorrection_px = 2 * std::abs(CorrectionShare * correction);
+    terms.Blur_px = 2 * BlurShare * sigma;
+    terms.Floor_px = 2 * FloorTerm_px(BlurShare * sigma);
+    return terms;
+}
+
+// The variance of those terms and `doubt` (semi-major pixels squared), in the order that
+// sets the total.
+double CommonVariance(double statistical, double correction, double sigma, double doubt) {
+    return statistical + std::pow(CorrectionShare * correction, 2) + doubt * doubt +
+           std::pow(FloorError_px + BlurShare * sigma, 2);
+}
 
 } // namespace
 
@@ -32,24 +66,38 @@ double StatisticalVariance(const TLimbPoints& limb, const TEllipseFit& fit, cons
 }
 
 TLimbFit LimbResult(const TEllipseFit& fit, double statistical, double sigma, double firstSemiMajor,
-                    double doubt) {
-    const TEllipse& e = fit.Ellipse;
-    const double correction = e.SemiMajor - firstSemiMajor;
-    const double variance = statistical + std::pow(CorrectionShare * correction, 2) +
-                            doubt * doubt + std::pow(FloorError_px + BlurShare * sigma, 2);
-    TLimbFit result;
-    result.Diameter_px = 2 * e.SemiMajor;
-    result.DiameterError_px = 2 * std::sqrt(variance);
-    result.CenterX = e.CenterX;
-    result.CenterY = e.CenterY;
-    const double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
-    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
-    result.AxisRatio = e.AxisRatio;
-    result.PointsUsed = fit.InlierCount;
-    result.Residual_px = fit.Rms;
-    result.BlurSigma_px = sigma;
-    result.BlurCorrection_px = 2 * correction;
-    return result;
+                    const TLimbDoubts& doubts) {
+    const double correction = fit.Ellipse.SemiMajor - firstSemiMajor;
+    const double misfit = MeanMisfitFactor * doubts.MeanOffsetError_px;
+    const double law = LawDoubtShare * doubts.RivalLawShift_px;
+    const double doubt = std::hypot(doubts.DarkLimb_px, misfit, law);
+    TLimbErrorTerms terms = CommonTerms(statistical, correction, sigma);
+    terms.DarkLimb_px = 2 * doubts.DarkLimb_px;
+    terms.MeanMisfit_px = 2 * misfit;
+    terms.LimbLaw_px = 2 * law;
+    return ResultOf(fit, CommonVariance(statistical, correction, sigma, doubt), sigma,
+                    firstSemiMajor, terms);
+}
+
+TLimbFit ClippedLimbResult(const TEllipseFit& fit, double statistical, double sigma,
+                           double firstSemiMajor, double darkLimb_px,
+                           double clippedOffsetError_px) {
+    const double correction = fit.Ellipse.SemiMajor - firstSemiMajor;
+    const double edge = ClippedErrorFactor * clippedOffsetError_px;
+    const double blur = ClippedBlurShare * sigma;
+    const double doubt = std::hypot(darkLimb_px, std::hypot(edge, blur));
+    TLimbErrorTerms terms = CommonTerms(statistical, correction, sigma);
+    terms.DarkLimb_px = 2 * darkLimb_px;
+    terms.ClippedEdge_px = 2 * edge;
+    terms.ClippedBlur_px = 2 * blur;
+    return ResultOf(fit, CommonVariance(statistical, correction, sigma, doubt), sigma,
+                    firstSemiMajor, terms);
+}
+
+void AddBandedReach(TLimbFit& result, double deeperDiameter_px) {
+    const double shift = deeperDiameter_px - result.Diameter_px;
+    result.DiameterError_px = std::hypot(result.DiameterError_px, shift);
+    result.ErrorTerms.BandedReach_px = std::abs(shift);
 }
 
 double DarkLimbDoubt(const TLimbModel& model, const TEllipse& e, TLimbPart part) {

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr double LawMisfitRatio = 1.5; // of two laws' median misfits: within it they fit alike
-constexpr double LawDoubtShare = 0.5;  // of the shift between two laws that fit alike
 constexpr std::size_t LawSample = 96;  // profiles, at most, that try the second law first
 
 double MedianMisfitOn(const TProfileOffsets& offsets, std::size_t stride) {
@@ -44,8 +43,8 @@ TLawChoice LearnLaw(const TOutlineProfiles& across, const TEdgeModel& edge,
     return lunar;
 }
 
-double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEllipseFit& fit,
-                const TLimbModel& model) {
+double RivalLawShift(const TOutlineProfiles& across, const TLawChoice& law, const TEllipseFit& fit,
+                     const TLimbModel& model) {
     if (!law.Rival) {
         return 0;
     }
@@ -53,5 +52,5 @@ double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEl
     if (!FitPoints(ModelEdges(across, *law.Rival, law.RivalSigma_px), fit.Ellipse, model, rival)) {
         return 0;
     }
-    return LawDoubtShare * std::abs(rival.Ellipse.SemiMajor - fit.Ellipse.SemiMajor);
+    return std::abs(rival.Ellipse.SemiMajor - fit.Ellipse.SemiMajor);
 }

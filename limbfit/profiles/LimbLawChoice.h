@@ -23,8 +23,8 @@ struct TLawChoice {
 TLawChoice LearnLaw(const TOutlineProfiles& across, const TEdgeModel& edge,
                     const TBareSurface& lunarBare, double reach);
 
-// The share of the distance to the rival law's outline that the limb may lie off: half the
-// distance between the semi-major axes of `fit` and of the rival's points fitted from it
-// (pixels); zero without a rival or where its points do not fit.
-double LawDoubt(const TOutlineProfiles& across, const TLawChoice& law, const TEllipseFit& fit,
-                const TLimbModel& model);
+// How far the rival law's outline lies from `fit`'s: the distance between the semi-major axes
+// of `fit` and of the rival's points fitted from it (pixels); zero without a rival or where
+// its points do not fit.
+double RivalLawShift(const TOutlineProfiles& across, const TLawChoice& law, const TEllipseFit& fit,
+                     const TLimbModel& model);

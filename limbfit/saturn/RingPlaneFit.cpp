@@ -2,6 +2,7 @@
 #include "limbfit/AngleUnits.h"
 
 #include "limbfit/clipped/ClippedChannel.h"
+#include "limbfit/error/SaturnError.h"
 #include "limbfit/rays/LimbRaySets.h"
 #include "limbfit/rays/LimbRays.h"
 #include "limbfit/rays/LimbSeed.h"
@@ -40,18 +41,7 @@ constexpr double ClippedShare = 0.9; // of the A ring's pixels
 constexpr double GreyClippedShare = 0.98;
 constexpr double RingSignificance = 5; // standard errors of the A ring's brightness
 constexpr double StrayShare = 0.25;    // of the seed's radius
-// Beyond the scatter: a share of the blur, for a blur whose shape is only near a Gaussian.
-constexpr double BlurShare = 0.04;
-constexpr double FloorError_px = 0.01;
-// Calibrated on renders (the default and seeded sets) so that the truth lies within 3 standard
-// errors in nearly all: edge-on rings err by up to a third of the blur sigma at their tips,
-// an A ring clipped in part by up to a fifth.
-constexpr double ThinRingsShare = 0.3;
-constexpr double ClippedRingsShare = 0.2;
-constexpr double ClippedDoubtFrom = 0.1; // of the A ring's pixels in the fit
-constexpr int NonlinearCount = 5;        // centre, semi-major axis, angle, blur
-// The spread light's shape is itself a guess: half of what it moves the edge is a doubt.
-constexpr double SpreadDoubtShare = 0.5;
+constexpr int NonlinearCount = 5;      // centre, semi-major axis, angle, blur
 
 TRingOutline OutlineOf(const std::vector<double>& p) {
     return {p[0], p[1], p[2], p[3], std::max(p[4], SmallestSigma_px)};
@@ -109,14 +99,9 @@ bool RingStandsOut(const TRingModelFit& fit, const TRingPixels& pixels, double v
     return information > 0 && fit.Levels[0] > RingSignificance * std::sqrt(variance / information);
 }
 
-// Doubts beyond the scatter, in pixels of the semi-major axis: rings too thin across to be
-// told from the blur are measured at their tips alone, whose faint light the blur's true
-// shape moves; a clipped A ring leaves its level to the lower bounds.
-double ModelDoubt(const TRingOutline& o, double s, double clippedShare) {
-    const double reach = BlurReach * o.Sigma_px + ReachMargin_px;
-    const double thin = o.SemiMajor * s < reach ? ThinRingsShare * o.Sigma_px : 0.0;
-    const double clipped = clippedShare > ClippedDoubtFrom ? ClippedRingsShare * o.Sigma_px : 0.0;
-    return std::hypot(thin, clipped);
+// Rings too thin across to be told from the blur: their tips alone place them.
+bool ThinRings(const TRingOutline& o, double s) {
+    return o.SemiMajor * s < BlurReach * o.Sigma_px + ReachMargin_px;
 }
 
 TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& sel, double s,
@@ -131,10 +116,8 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
     const double sigma = f * o.Sigma_px;
     TLimbFit result;
     result.Diameter_px = 2 * f * o.SemiMajor;
-    result.DiameterError_px =
-        2 * std::sqrt(statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
-                      std::pow(f * ModelDoubt(o, s, clippedShare), 2) +
-                      std::pow(f * SpreadDoubtShare * (o.SemiMajor - plainSemiMajor), 2));
+    SetRingPlaneError(result, {statistical, sigma, o.Sigma_px, f, ThinRings(o, s), clippedShare,
+                               o.SemiMajor - plainSemiMajor});
     result.CenterX = crop.OriginX + f * o.CenterX;
     result.CenterY = crop.OriginY + f * o.CenterY;
     const double angle = std::remainder(o.Angle_rad, Pi) / DegreesToRadians;

@@ -1,5 +1,6 @@
 #include "limbfit/saturn/SaturnGlobeFit.h"
 #include "limbfit/AngleUnits.h"
+#include "limbfit/error/SaturnError.h"
 
 #include "limbfit/rays/LimbRaySets.h"
 #include "limbfit/saturn/ModelLevenberg.h"
@@ -24,12 +25,6 @@ constexpr int MinimumPixels = 60;
 constexpr double ClippedShare = 0.25; // of the pixels about the limb
 constexpr double StrayShare = 0.25;
 constexpr double SmallestSigma_px = 0.2;
-// Beyond the scatter: a share of the blur, for a blur whose shape is only near a Gaussian,
-// and the limb law's freedom (a + b mu only nears the real law).
-constexpr double BlurShare = 0.06;
-constexpr double FloorError_px = 0.01;
-// The spread light's shape is itself a guess: half of what it moves the limb is a doubt.
-constexpr double SpreadDoubtShare = 0.5;
 
 // Parameters: globe semi-major axis, blur sigma, the Sun's direction around the disk.
 enum { SemiMajorParam, SigmaParam, SunParam };
@@ -163,10 +158,7 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     const double sigma = f * std::max(run.Params[SigmaParam], SmallestSigma_px);
     TLimbFit result = rings.Fit;
     result.Diameter_px = 2 * f * run.Params[SemiMajorParam];
-    result.DiameterError_px =
-        2 * std::sqrt(
-                statistical + std::pow(FloorError_px + BlurShare * sigma, 2) +
-                std::pow(f * SpreadDoubtShare * (run.Params[SemiMajorParam] - plainSemiMajor), 2));
+    SetGlobeLimbError(result, statistical, sigma, f, run.Params[SemiMajorParam] - plainSemiMajor);
     result.AxisRatio = model.AxisRatio;
     result.PointsUsed = int(
         std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));
@@ -229,28 +221,6 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
     return Result(rings, run, pixels, model, plainSemiMajor);
 }
 
-// The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.
-TLimbFit GlobeFromRings(const TRingPlaneSolution& rings, const TLimbModel& model) {
-    TLimbFit result = rings.Fit;
-    result.Diameter_px /= model.RingOuterRatio;
-    result.DiameterError_px /= model.RingOuterRatio;
-    result.AxisRatio = model.AxisRatio;
-    return result;
-}
-
-// The two measurements weighed by their variances; where they disagree beyond their errors
-// the error grows by the disagreement (the Birge ratio), so that neither hides a fault.
-TLimbFit Combined(const TLimbFit& limb, const TLimbFit& fromRings) {
-    const double wl = 1 / std::pow(std::max(limb.DiameterError_px, 1e-9), 2);
-    const double wr = 1 / std::pow(std::max(fromRings.DiameterError_px, 1e-9), 2);
-    const double difference = limb.Diameter_px - fromRings.Diameter_px;
-    const double chi2 = difference * difference * wl * wr / (wl + wr);
-    TLimbFit result = limb;
-    result.Diameter_px = (wl * limb.Diameter_px + wr * fromRings.Diameter_px) / (wl + wr);
-    result.DiameterError_px = std::sqrt(std::max(chi2, 1.0) / (wl + wr));
-    return result;
-}
-
 } // namespace
 
 std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel& model,
@@ -263,8 +233,10 @@ std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel&
     if (!rings) {
         return std::nullopt;
     }
-    const TLimbFit fromRings = GlobeFromRings(*rings, model);
+    // The globe's diameter as the rings' outer edge gives it, at the known ratio of the radii.
+    TLimbFit fromRings = GlobeFromRings(rings->Fit, model.RingOuterRatio);
+    fromRings.AxisRatio = model.AxisRatio;
     TLimbNoFit limbWhy = TLimbNoFit::NoLimbProfile;
     const auto limb = FitGlobeLimb(*rings, model, limbWhy);
-    return limb ? Combined(*limb, fromRings) : fromRings;
+    return limb ? CombineGlobeAndRings(*limb, fromRings) : fromRings;
 }
