@@ -1,5 +1,7 @@
 #include "limbfit/clipped/ClippedEdgeTemplate.h"
 
+#include "limbfit/Statistics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace {
 constexpr double SpreadCut = 1e-3; // of the line spread's peak, where it is cut
 constexpr double SpreadReachMax_px = 40;
 constexpr double MinimumBeta = 1.6; // below 1.5 the blur's variance along the limb diverges
-constexpr double FwhmPerSigma = 2.354820045;
 
 // The line spread at x (pixels) relative to its peak, and where it falls to SpreadCut.
 double SpreadAt(const TBlurShape& blur, double x) {

@@ -1,5 +1,6 @@
 #include "limbfit/clipped/ClippedLimb.h"
 
+#include "limbfit/Statistics.h"
 #include "limbfit/clipped/ClippedEdgeTemplate.h"
 #include "limbfit/clipped/ClippedProfileFit.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double FwhmPerSigma = 2.354820045;
 constexpr double SkySpan_px = 2; // the outermost part of each profile, for its own sky
 
 // Each profile less its own sky, averaged; a sample of the mean is a lower bound where any
@@ -21,9 +21,7 @@ TMeanProfile MeanOf(const std::vector<std::vector<double>>& profiles,
     mean.Clipped.assign(length, false);
     const auto skyCount = std::clamp<std::size_t>(std::size_t(SkySpan_px / step), 1, length);
     for (std::size_t k = 0; k < profiles.size(); ++k) {
-        std::vector<double> outer(profiles[k].end() - long(skyCount), profiles[k].end());
-        std::nth_element(outer.begin(), outer.begin() + long(outer.size() / 2), outer.end());
-        const double sky = outer[outer.size() / 2];
+        const double sky = UpperMedian({profiles[k].end() - long(skyCount), profiles[k].end()});
         for (std::size_t i = 0; i < length; ++i) {
             mean.Values[i] += (profiles[k][i] - sky) / double(profiles.size());
             mean.Clipped[i] = mean.Clipped[i] || clipped[k][i];

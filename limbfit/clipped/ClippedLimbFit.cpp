@@ -1,5 +1,6 @@
 #include "limbfit/clipped/ClippedLimbFit.h"
 
+#include "limbfit/Statistics.h"
 #include "limbfit/clipped/ClippedLimb.h"
 #include "limbfit/error/LimbError.h"
 
@@ -40,12 +41,8 @@ bool LimbClipped(const TOutlineProfiles& across, double sigma, bool bare) {
     if (depths.empty()) {
         return false;
     }
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const bool overexposed = median(insideShares) > OverexposedShare;
-    const bool atTheLimb = median(depths) < limb;
+    const bool overexposed = UpperMedian(insideShares) > OverexposedShare;
+    const bool atTheLimb = UpperMedian(depths) < limb;
     return bare ? atTheLimb && overexposed : atTheLimb || overexposed;
 }
 

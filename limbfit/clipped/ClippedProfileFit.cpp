@@ -1,5 +1,7 @@
 #include "limbfit/clipped/ClippedProfileFit.h"
 
+#include "limbfit/Statistics.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr double FwhmPerSigma = 2.354820045;
 constexpr double OffsetGrid_px = 0.2; // the limb's first search, refined by a parabola
 constexpr double EdgeMargin_px = 1;   // the limb kept this far inside the profile's ends
 constexpr double FwhmLowest_px = 0.5;

@@ -1,5 +1,6 @@
 #include "limbfit/edge/EdgeModelMean.h"
 
+#include "limbfit/Statistics.h"
 #include "limbfit/edge/BareSurfaceLight.h"
 #include "limbfit/edge/BlurredShapes.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr double QuarterShare = 0.25; // of a profile, at each end, for its sky and level
 constexpr double TrimShare = 0.2;     // of the profiles, at each end, left out of the mean
-
-double MedianOf(std::vector<double> v) {
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
 
 struct TProfileScale {
     double Sky = 0;
@@ -28,9 +23,9 @@ struct TProfileScale {
 TProfileScale ScaleOf(const std::vector<double>& p, const std::vector<bool>* clipped) {
     const auto quarter =
         static_cast<std::ptrdiff_t>(std::max<double>(1, double(p.size()) * QuarterShare));
-    const double sky = MedianOf({p.end() - quarter, p.end()});
+    const double sky = UpperMedian({p.end() - quarter, p.end()});
     if (!clipped) {
-        return {sky, MedianOf({p.begin(), p.begin() + quarter})};
+        return {sky, UpperMedian({p.begin(), p.begin() + quarter})};
     }
     double level = -INFINITY;
     for (std::size_t i = 0; i + static_cast<std::size_t>(quarter) < p.size(); ++i) {
@@ -124,7 +119,7 @@ TProfileMean MeanProfile(const std::vector<std::vector<double>>& profiles, doubl
     }
     std::vector<double>& levels = scaled.Levels;
     std::erase_if(levels, [](double v) { return !std::isfinite(v); });
-    const double common = levels.empty() ? 1.0 : MedianOf(levels);
+    const double common = levels.empty() ? 1.0 : UpperMedian(levels);
     for (std::size_t i = 0; i < scaled.Samples.size(); ++i) {
         mean.Y.push_back(TrimmedMean(scaled.Samples[i]) / common);
         mean.X.push_back(start + double(i) * step);

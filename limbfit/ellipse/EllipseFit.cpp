@@ -1,5 +1,7 @@
 #include "limbfit/ellipse/EllipseFit.h"
 
+#include "limbfit/Statistics.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -12,25 +14,13 @@ namespace {
 constexpr int MinimumPoints = 8;
 constexpr int HuberIterations = 6;
 constexpr int TukeyIterations = 20;
-constexpr double HuberTuning = 1.345;
-constexpr double TukeyTuning = 4.685;
-constexpr double MadToSigma = 1.4826;
 constexpr double ScaleFloor_px = 0.03; // below the noise of any real limb
 constexpr double Converged_px = 1e-6;
 // A jackknife refit this far from the whole fit's size has run off an arc: a failed refit.
 constexpr double RefitStrayShare = 0.5;
 
-double Median(std::vector<double> v) {
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
 double RobustScale(const std::vector<double>& residuals) {
-    std::vector<double> absolute(residuals.size());
-    std::transform(residuals.begin(), residuals.end(), absolute.begin(),
-                   [](double r) { return std::abs(r); });
-    return std::max(ScaleFloor_px, MadToSigma * Median(absolute));
+    return std::max(ScaleFloor_px, RobustSigma(residuals));
 }
 
 std::array<double, 4> Parameters(const TEllipse& e) {
@@ -71,13 +61,8 @@ std::vector<double> Weights(const std::vector<double>& d, bool tukey) {
     const double scale = RobustScale(d);
     std::vector<double> w(d.size());
     for (std::size_t k = 0; k < d.size(); ++k) {
-        if (tukey) {
-            const double z = d[k] / (TukeyTuning * scale);
-            w[k] = std::abs(z) < 1 ? (1 - z * z) * (1 - z * z) : 0.0;
-        } else {
-            const double z = std::abs(d[k]) / (HuberTuning * scale);
-            w[k] = z <= 1 ? 1.0 : 1.0 / z;
-        }
+        w[k] = tukey ? TukeyWeight(d[k] / (TukeyTuning * scale))
+                     : HuberWeight(std::abs(d[k]) / (HuberTuning * scale));
     }
     return w;
 }

@@ -2,6 +2,7 @@
 #include "limbfit/AngleUnits.h"
 
 #include "limbfit/ParallelSlots.h"
+#include "limbfit/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,8 +154,7 @@ double MedianMisfit(const TProfileOffsets& offsets) {
     if (misfits.empty()) {
         return INFINITY;
     }
-    std::nth_element(misfits.begin(), misfits.begin() + misfits.size() / 2, misfits.end());
-    return misfits[misfits.size() / 2];
+    return UpperMedian(std::move(misfits));
 }
 
 TLimbPoints ModelEdges(const TOutlineProfiles& across, const TProfileOffsets& offsets,

@@ -1,5 +1,7 @@
 #include "limbfit/rays/LimbGate.h"
 
+#include "limbfit/Statistics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,11 +15,10 @@ constexpr int RaysPerSector = 24;
 constexpr int SamplesPerBand = 4;
 constexpr int LeastClosedSectors = Sectors / 4; // a thin crescent's lit limb thins to nothing
 constexpr double NoiseFactor = 2;               // times the sky's noise, the least step at the limb
-constexpr double BlurReach = 2;       // sigmas from the limb to the bands: 98 % of the step
-constexpr double BandGap_px = 1;      // beyond the blur's reach
-constexpr double Band_px = 2;         // the bands' width: within a thin crescent's lit depth
-constexpr double DeepestShare = 0.7;  // of the radius, the inside band at most reaches in
-constexpr double MadToSigma = 1.4826; // a normal spread from its median absolute deviation
+constexpr double BlurReach = 2;      // sigmas from the limb to the bands: 98 % of the step
+constexpr double BandGap_px = 1;     // beyond the blur's reach
+constexpr double Band_px = 2;        // the bands' width: within a thin crescent's lit depth
+constexpr double DeepestShare = 0.7; // of the radius, the inside band at most reaches in
 constexpr double Unread = std::numeric_limits<double>::quiet_NaN();
 
 struct TBands {
@@ -26,12 +27,6 @@ struct TBands {
     // rings, moons or the frame begin.
     std::vector<double> Differences;
 };
-
-double Median(std::vector<double> values) {
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // Brightness along rays from the centre through the fitted outline, in the picture only.
 TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
@@ -72,10 +67,7 @@ TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
 double SkyNoise(const TBands& bands) {
     if (bands.Differences.empty())
         return 0;
-    std::vector<double> sizes = bands.Differences;
-    for (double& value : sizes)
-        value = std::abs(value);
-    return MadToSigma * Median(sizes) / std::numbers::sqrt2;
+    return RobustSigma(bands.Differences) / std::numbers::sqrt2;
 }
 
 } // namespace
@@ -90,7 +82,7 @@ bool LimbReportable(const TLumaSampler& sampler, const TLimbFit& fit) {
     for (size_t s = 0; s < size_t(Sectors); ++s) {
         if (bands.Inside[s].empty() || bands.Outside[s].empty())
             continue;
-        const double step = Median(bands.Inside[s]) - Median(bands.Outside[s]);
+        const double step = UpperMedian(bands.Inside[s]) - UpperMedian(bands.Outside[s]);
         closed += step > least && step > 0;
     }
     return closed >= LeastClosedSectors;

@@ -1,5 +1,7 @@
 #include "limbfit/rays/SkyPlane.h"
 
+#include "limbfit/Statistics.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ constexpr int MinimumTileSide_px = 4;
 constexpr double TileDarkShare = 0.10; // the tile's percentile taken for its sky
 constexpr double StartShare = 0.25;    // of the tiles, the darkest, to start the plane from
 constexpr double RejectSpreads = 3;    // robust scatters above the plane: not sky
-constexpr double MadToSigma = 1.4826;  // a normal scatter's sigma over its median deviation
 constexpr int MinimumSkyTiles = 6;     // for the three parameters and their spread
 constexpr int Rounds = 6;
 // Of the tiles' range: the least scatter, as an 8-bit sky of one level shows none.

@@ -1,5 +1,7 @@
 #include "limbfit/saturn/ModelLevenberg.h"
 
+#include "limbfit/Statistics.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -9,8 +11,8 @@ namespace {
 
 constexpr double SettledShare = 0.05; // of each parameter's difference step
 constexpr int MaxAttempts = 8;        // dampings tried per iteration
-constexpr double TukeyReach = 4.685;  // standard deviations
-constexpr double MadToSigma = 1.4826;
+// The residuals' least robust scale: a model that fits exactly still weighs its pixels.
+constexpr double LeastScale = 1e-12;
 
 // The weighted Jacobian's normal equations at `p`.
 void NormalEquations(const TModelProblem& problem, const std::vector<double>& p,
@@ -116,19 +118,13 @@ double ResidualVariance(const TRingModelFit& fit, const TRingPixels& pixels, int
 
 std::vector<double> RobustWeights(const cv::Mat& crop, const TRingPixels& pixels,
                                   const TRingModelFit& fit) {
-    std::vector<double> absolute;
-    for (double r : fit.Residuals) {
-        absolute.push_back(std::abs(r));
-    }
     std::vector<double> weights(crop.total(), 1.0);
-    if (absolute.empty()) {
+    if (fit.Residuals.empty()) {
         return weights;
     }
-    std::nth_element(absolute.begin(), absolute.begin() + absolute.size() / 2, absolute.end());
-    const double scale = std::max(MadToSigma * absolute[absolute.size() / 2], 1e-12);
+    const double scale = std::max(RobustSigma(fit.Residuals), LeastScale);
     for (std::size_t n = 0; n < pixels.Index.size(); ++n) {
-        const double z = fit.Residuals[n] / (TukeyReach * scale);
-        weights[pixels.Index[n]] = std::abs(z) < 1 ? std::pow(1 - z * z, 2) : 0.0;
+        weights[pixels.Index[n]] = TukeyWeight(fit.Residuals[n] / (TukeyTuning * scale));
     }
     return weights;
 }

@@ -1,5 +1,6 @@
 #include "limbfit/saturn/RingPlaneFit.h"
 #include "limbfit/AngleUnits.h"
+#include "limbfit/Statistics.h"
 
 #include "limbfit/clipped/ClippedChannel.h"
 #include "limbfit/error/SaturnError.h"
@@ -187,13 +188,9 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
     if (ansae.empty() || profile.empty()) {
         return semiMajor;
     }
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
     const double low =
-        sky.empty() ? *std::min_element(profile.begin(), profile.end()) : median(sky);
-    const double half = (median(ansae) + low) / 2;
+        sky.empty() ? *std::min_element(profile.begin(), profile.end()) : UpperMedian(sky);
+    const double half = (UpperMedian(ansae) + low) / 2;
     for (std::size_t k = profile.size(); k-- > 0;) {
         if (profile[k] > half && radii[k] > AnsaFrom * semiMajor) {
             return radii[k];
