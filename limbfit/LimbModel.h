@@ -11,6 +11,18 @@ enum class TLimbOutline {
     Rings, // the outer edge of Saturn's rings: the ring diameter
 };
 
+// Saturn's ring plane as the ring fits draw it: where its zones begin, in outer radii of the
+// A ring (the rings' outline), the globe's equator there and its polar over equatorial radius.
+// All 0 for a body without rings; the fits of Saturn need them.
+struct TRingZones {
+    double ARingInner = 0;
+    double BRingOuter = 0; // the Cassini division's inner edge
+    double BRingInner = 0;
+    double CRingInner = 0;
+    double GlobeEquator = 0;
+    double GlobePolarRatio = 0;
+};
+
 struct TLimbModel {
     TLimbOutline Outline = TLimbOutline::Globe;
     // Minor over major axis of the outline as seen: 1 - apparent flattening for a globe (1 for
@@ -31,6 +43,7 @@ struct TLimbModel {
     double RingOuterRatio = 0;
     double RingInnerRatio = 0;
     double RingAxisRatio = 0; // |sin B|
+    TRingZones RingZones;
 };
 
 // Why a fit gives no result.

@@ -8,7 +8,6 @@
 #include "limbfit/rays/LimbRays.h"
 #include "limbfit/rays/LimbSeed.h"
 #include "limbfit/saturn/ModelLevenberg.h"
-#include "limbfit/saturn/RingPlane.h"
 #include "limbfit/saturn/RingPlaneModel.h"
 
 #include <opencv2/core.hpp>
@@ -58,14 +57,21 @@ bool InsideEllipse(double u, double v, double a, double b) {
     return (u * u) / (a * a) + (v * v) / (b * b) < 1;
 }
 
+// The globe's outline as seen from ring opening B (radians), its polar over equatorial radius
+// `polarRatio`: minor over major axis.
+double GlobeAxisRatio(double polarRatio, double ringOpening_rad) {
+    return std::hypot(polarRatio * std::cos(ringOpening_rad), std::sin(ringOpening_rad));
+}
+
 // The pixels around the outer edge, from the B ring's outer part to the blur's reach beyond,
 // off the globe and its blur; clipped pixels as lower bounds.
 TSelection SelectPixels(const TRingCrop& crop, const TRingOutline& o, double s,
                         const std::vector<double>& weightOf) {
     TSelection sel;
     const double reach = BlurReach * o.Sigma_px + ReachMargin_px;
-    const double globe = o.SemiMajor * SaturnEquatorialRadius_km / ARingOuter_km;
-    const double globeRatio = SaturnGlobeAxisRatio(std::asin(std::min(s, 1.0)));
+    const double globe = o.SemiMajor * crop.Zones.GlobeEquator;
+    const double globeRatio =
+        GlobeAxisRatio(crop.Zones.GlobePolarRatio, std::asin(std::min(s, 1.0)));
     const double c = std::cos(o.Angle_rad), sn = std::sin(o.Angle_rad);
     for (int y = 0; y < crop.Luma.rows; ++y) {
         for (int x = 0; x < crop.Luma.cols; ++x) {
@@ -139,8 +145,8 @@ double StartSemiMajor(const TLimbSeed& seed, const TLimbModel& model) {
     if (seed.Elongation >= RingsInSeedElongation) {
         return seed.Radius;
     }
-    return seed.Radius * (model.RingOuterRatio > 0 ? model.RingOuterRatio
-                                                   : ARingOuter_km / SaturnEquatorialRadius_km);
+    return seed.Radius *
+           (model.RingOuterRatio > 0 ? model.RingOuterRatio : 1 / model.RingZones.GlobeEquator);
 }
 
 // The rings' line: the direction through the centre along which the light beyond the globe
@@ -249,11 +255,6 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
 
 } // namespace
 
-double SaturnGlobeAxisRatio(double ringOpening_rad) {
-    const double polar = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
-    return std::hypot(polar * std::cos(ringOpening_rad), std::sin(ringOpening_rad));
-}
-
 std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const TLimbModel& model,
                                                  TLimbNoFit& why) {
     const auto seed = FindLimbSeed(picture);
@@ -268,6 +269,7 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     TRingPlaneSolution solved;
     solved.Crop = CropAround(sampler, seed->CenterX, seed->CenterY, start,
                              CropMargin_px + CropMarginShare * start, MaxWorkingSemiMajor_px);
+    solved.Crop.Zones = model.RingZones;
     const TRingCrop& crop = solved.Crop;
     const double f = crop.Factor;
     solved.AxisRatio = std::clamp(model.AxisRatio, 0.0, 1.0);

@@ -1,6 +1,5 @@
 #include "limbfit/saturn/RingPlaneModel.h"
 
-#include "limbfit/saturn/RingPlane.h"
 #include "limbfit/saturn/RingPlaneLight.h"
 
 #include <opencv2/core.hpp>
@@ -193,7 +192,7 @@ std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, d
                                  const std::vector<double>& widths_px, const TGlobeView* globe) {
     const cv::Rect whole(0, 0, crop.Luma.cols, crop.Luma.rows);
     const std::vector<cv::Mat> maps =
-        RingLightMaps(whole, o, std::max(axisRatio, SmallestAxisRatio), globe);
+        RingLightMaps(whole, crop.Zones, o, std::max(axisRatio, SmallestAxisRatio), globe);
     cv::Mat light = cv::Mat::zeros(whole.size(), CV_64F);
     for (std::size_t k = 0; k < maps.size() && k < levels.size(); ++k) {
         light += levels[k] * maps[k];
@@ -225,7 +224,7 @@ TRingModelFit SolveRingModel(const TRingCrop& crop, const TRingOutline& o, doubl
     }
     const cv::Rect roi = Reached(crop, pixels, o.Sigma_px);
     std::vector<cv::Mat> blurred =
-        RingLightMaps(roi, o, std::max(axisRatio, SmallestAxisRatio), globe);
+        RingLightMaps(roi, crop.Zones, o, std::max(axisRatio, SmallestAxisRatio), globe);
     for (cv::Mat& map : blurred) {
         map = Blurred(map, o.Sigma_px);
     }

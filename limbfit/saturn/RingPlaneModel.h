@@ -1,5 +1,6 @@
 #pragma once
 
+#include "limbfit/LimbModel.h"
 #include "limbfit/rays/LimbRays.h"
 
 #include <opencv2/core/mat.hpp>
@@ -18,6 +19,7 @@ struct TRingCrop {
     cv::Mat Clipped;                 // CV_8U, non-zero where any pixel read was at the full scale
     double OriginX = 0, OriginY = 0; // picture position of crop pixel (0, 0)
     int Factor = 1;                  // picture pixels per crop pixel along each side
+    TRingZones Zones;                // the ring plane drawn on it
 };
 
 // The cut around an ellipse of semi-major axis `semiMajor` at (cx, cy), `margin` picture

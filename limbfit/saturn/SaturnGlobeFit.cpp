@@ -4,7 +4,6 @@
 
 #include "limbfit/rays/LimbRaySets.h"
 #include "limbfit/saturn/ModelLevenberg.h"
-#include "limbfit/saturn/RingPlane.h"
 #include "limbfit/saturn/RingPlaneFit.h"
 
 #include <opencv2/core.hpp>
@@ -229,6 +228,7 @@ std::optional<TLimbFit> FitSaturnGlobe(const cv::Mat& picture, const TLimbModel&
     ringModel.Outline = TLimbOutline::Rings;
     ringModel.AxisRatio = model.RingAxisRatio;
     ringModel.RingOuterRatio = model.RingOuterRatio;
+    ringModel.RingZones = model.RingZones;
     const auto rings = SolveRingPlane(picture, ringModel, why);
     if (!rings) {
         return std::nullopt;

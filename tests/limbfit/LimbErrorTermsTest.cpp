@@ -1,4 +1,6 @@
+#include "astro/SaturnRings.h"
 #include "limbfit/LimbFit.h"
+#include "measure/PreciseFocalLength.h"
 #include "support/DiskScene.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -14,9 +16,9 @@
 namespace {
 
 constexpr double JupiterAxisRatio = 66854.0 / 71492.0;
-constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
-constexpr double RingOuterRatio = 136775.0 / 60268.0;
-constexpr double RingInnerRatio = 74658.0 / 60268.0;
+constexpr double SaturnPolarOverEquator = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
+constexpr double RingOuterRatio = ARingOuter_km / SaturnEquatorialRadius_km;
+constexpr double RingInnerRatio = CRingInner_km / SaturnEquatorialRadius_km;
 // The terms' quadrature sum against the total computed in its own order: rounding alone.
 constexpr double SumTolerance = 1e-12;
 
@@ -139,6 +141,7 @@ TPathCase EdgeOnRings() {
     m.Outline = TLimbOutline::Rings;
     m.AxisRatio = std::sin(tilt_deg * std::numbers::pi / 180);
     m.RingOuterRatio = RingOuterRatio;
+    m.RingZones = SaturnRingZones();
     m.PhaseAngle_deg = 4;
     return {"EdgeOnRings",
             SaturnScene(70, tilt_deg, 1.0),
@@ -158,6 +161,7 @@ TPathCase SaturnGlobe() {
     m.Banded = true;
     m.RingOuterRatio = RingOuterRatio;
     m.RingInnerRatio = RingInnerRatio;
+    m.RingZones = SaturnRingZones();
     m.RingAxisRatio = std::sin(b);
     return {"SaturnGlobe",
             SaturnScene(96, tilt_deg, 1.0),

@@ -2,6 +2,7 @@
 #include "limbfit/ellipse/EllipseFit.h"
 #include "limbfit/rays/LimbRaySets.h"
 #include "limbfit/rays/LimbRays.h"
+#include "measure/PreciseFocalLength.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,7 @@ std::vector<TLimbCase> Cases() {
     saturn.Model.AxisRatio = q;
     saturn.Model.RingOuterRatio = 2.2694;
     saturn.Model.RingInnerRatio = 1.2388;
+    saturn.Model.RingZones = SaturnRingZones();
     saturn.Model.RingAxisRatio = std::sin(tilt);
     cases.push_back(saturn);
     return cases;

@@ -1,4 +1,5 @@
 #include "limbfit/LimbFit.h"
+#include "measure/PreciseFocalLength.h"
 #include "support/DiskScene.h"
 #include "tools/synth/SyntheticPlanet.h"
 
@@ -261,6 +262,7 @@ TEST(LimbFlaw, SaturnGlobeBesideEdgeOnRingsIsMeasuredOrGivesNoResult) {
     model.PhaseAngle_deg = s.PhaseAngle_deg;
     model.RingOuterRatio = 2.2694;
     model.RingInnerRatio = 1.2388;
+    model.RingZones = SaturnRingZones();
     model.RingAxisRatio = 0.0349;
     const auto fit = FitLimb(RenderSyntheticPlanet(s), model);
     if (fit) {

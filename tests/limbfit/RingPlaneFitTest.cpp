@@ -1,4 +1,6 @@
+#include "astro/SaturnRings.h"
 #include "limbfit/LimbFit.h"
+#include "measure/PreciseFocalLength.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,8 @@ namespace {
 
 constexpr double GoalMaxError = 0.01; // of the ring diameter
 constexpr double CoverageSigmas = 3;
-constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
-constexpr double RingOuterRatio = 136775.0 / 60268.0;
+constexpr double SaturnPolarOverEquator = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
+constexpr double RingOuterRatio = ARingOuter_km / SaturnEquatorialRadius_km;
 
 // Saturn with its rings open `tilt_deg`, the rings `ringDiameter` pixels across; a haze
 // scatters `glowShare` of the light over `glowRadii` globe radii.
@@ -69,6 +71,7 @@ TLimbModel RingModel(double tilt_deg) {
     model.Outline = TLimbOutline::Rings;
     model.AxisRatio = std::abs(std::sin(tilt_deg * std::numbers::pi / 180));
     model.RingOuterRatio = RingOuterRatio;
+    model.RingZones = SaturnRingZones();
     model.PhaseAngle_deg = 3;
     return model;
 }

@@ -1,4 +1,6 @@
+#include "astro/SaturnRings.h"
 #include "limbfit/LimbFit.h"
+#include "measure/PreciseFocalLength.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,9 @@ namespace {
 
 constexpr double GoalMaxError = 0.01; // of the equatorial diameter
 constexpr double CoverageSigmas = 3;
-constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
-constexpr double RingOuterRatio = 136775.0 / 60268.0;
-constexpr double RingInnerRatio = 74658.0 / 60268.0;
+constexpr double SaturnPolarOverEquator = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
+constexpr double RingOuterRatio = ARingOuter_km / SaturnEquatorialRadius_km;
+constexpr double RingInnerRatio = CRingInner_km / SaturnEquatorialRadius_km;
 
 // Saturn's globe `globeDiameter` pixels across with its rings open `tilt_deg`, their light
 // `ringShare` times the usual, its centre at `peak` of the full scale (above 1: clipped), the
@@ -78,6 +80,7 @@ TLimbModel GlobeModel(double tilt_deg) {
     model.PhaseAngle_deg = 4;
     model.RingOuterRatio = RingOuterRatio;
     model.RingInnerRatio = RingInnerRatio;
+    model.RingZones = SaturnRingZones();
     model.RingAxisRatio = std::abs(std::sin(tilt_deg * std::numbers::pi / 180));
     return model;
 }
