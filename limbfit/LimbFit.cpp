@@ -24,15 +24,27 @@
 
 namespace {
 
-constexpr double WeakEdgeShare = 0.02; // of the seed contrast per pixel: no edge below
-constexpr double InwardShare = 0.4;    // of the semi-minor axis, at most profiled inwards
-constexpr double LitDepthShare = 0.25; // of a bare surface's lit depth along the Sun's ray
-constexpr double DeepReachFactor = 4;  // times the reach, at most, for a bare surface
-
-// Of the semi-minor axis, at most profiled inwards across latitude bands.
+// Of the seed's contrast per pixel, the least edge a seed ray takes: a limb blurred over even
+// 6 sigmas falls by far more, the noise's slopes on a dark sky by less.
+constexpr double WeakEdgeShare = 0.02;
+// Of the semi-minor axis, at most profiled inwards: the near-limb shape of the limb laws holds
+// no deeper on a small disk; chosen on the default rendered set.
+constexpr double InwardShare = 0.4;
+// Of a bare surface's lit depth along the Sun's ray, at most profiled inwards: the profiles
+// stay clear of the terminator, which they cross obliquely.
+constexpr double LitDepthShare = 0.25;
+// Times the blur's reach, at most, for a bare surface: four reaches still show a clipped rim's
+// height, and a 2000 px Mars stays quick and keeps its limb.
+constexpr double DeepReachFactor = 4;
+// Of the semi-minor axis, at most profiled inwards across latitude bands: half the general
+// reach; 15 % and 30 % left small Jupiters 4 to 8 % off on some rendered sets.
 constexpr double BandedInwardShare = 0.2;
 constexpr double QuadraturePhase_deg = 90; // beyond it the lit part is a crescent
-constexpr int GreenChannel = 1;            // of blue, green, red
+constexpr int GreenChannel = 1;            // of blue, green, red (OpenCV's order)
+// The first profiles reach half the semi-minor axis each way, within one and four shortest
+// seed windows: deep enough for any blur, short of a small disk's centre.
+constexpr double FirstReachShare = 0.5;
+constexpr double FirstReachWindows = 4;
 
 // The direction of the Sun as the picture shows it: the first harmonic of the limb's edge
 // strength around the centre (the dark limb has weak or no edges), about its mean so that
@@ -77,7 +89,7 @@ TEllipse StartEllipse(const TLimbSeed& seed, const TLimbModel& model) {
         radius /= model.RingOuterRatio;
     }
     return {seed.CenterX, seed.CenterY, radius, seed.Angle_rad,
-            std::clamp(model.AxisRatio, 1e-3, 1.0)};
+            std::clamp(model.AxisRatio, LeastAxisRatio, 1.0)};
 }
 
 std::optional<TLimbFit> FitAcross(const TLumaSampler& sampler, const TLimbModel& model,
@@ -102,8 +114,9 @@ std::optional<TLimbFit> FitPart(const TLumaSampler& sampler, const TLimbModel& m
             return std::nullopt;
         }
     }
-    const double firstReach = std::clamp(0.5 * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
-                                         SeedWindowMin_px, 4 * SeedWindowMin_px);
+    const double firstReach =
+        std::clamp(FirstReachShare * fit.Ellipse.SemiMajor * fit.Ellipse.AxisRatio,
+                   SeedWindowMin_px, FirstReachWindows * SeedWindowMin_px);
     const TOutlineProfiles first = InlierProfiles(sampler, limb, fit, firstReach, firstReach);
     // The first, deep profiles may cross a crescent's terminator: the general model there.
     const auto firstEdge = FitEdgeModel(first.Profiles, -firstReach, SampleStep_px);

@@ -7,9 +7,11 @@
 
 namespace {
 
-constexpr double SpreadCut = 1e-3; // of the line spread's peak, where it is cut
+// Of the line spread's peak, where it is cut: a thousandth lies under any profile's noise.
+constexpr double SpreadCut = 1e-3;
+// The cut's farthest reach, for a Moffat of low beta: the clipped profiles reach twice 3 sigmas
+// and a margin of the largest blur outwards, some 40 px.
 constexpr double SpreadReachMax_px = 40;
-constexpr double MinimumBeta = 1.6; // below 1.5 the blur's variance along the limb diverges
 
 // The line spread at x (pixels) relative to its peak, and where it falls to SpreadCut.
 double SpreadAt(const TBlurShape& blur, double x) {
@@ -18,14 +20,14 @@ double SpreadAt(const TBlurShape& blur, double x) {
         return std::exp(-0.5 * u * u);
     }
     const double u = x / MoffatAlpha(blur);
-    return std::pow(1 + u * u, 0.5 - std::max(blur.Beta, MinimumBeta));
+    return std::pow(1 + u * u, 0.5 - std::max(blur.Beta, LeastMoffatBeta));
 }
 
 double SpreadReach(const TBlurShape& blur) {
     if (std::isinf(blur.Beta)) {
         return blur.Fwhm_px / FwhmPerSigma * std::sqrt(-2 * std::log(SpreadCut));
     }
-    const double power = 0.5 - std::max(blur.Beta, MinimumBeta);
+    const double power = 0.5 - std::max(blur.Beta, LeastMoffatBeta);
     return MoffatAlpha(blur) * std::sqrt(std::pow(SpreadCut, 1 / power) - 1);
 }
 
@@ -52,7 +54,7 @@ double Mu(double depth, double radius) {
 } // namespace
 
 double MoffatAlpha(const TBlurShape& blur) {
-    const double beta = std::max(blur.Beta, MinimumBeta);
+    const double beta = std::max(blur.Beta, LeastMoffatBeta);
     return blur.Fwhm_px / (2 * std::sqrt(std::pow(2.0, 1 / beta) - 1));
 }
 
@@ -61,7 +63,7 @@ double AlongLimbVariance(const TBlurShape& blur) {
         return std::pow(blur.Fwhm_px / FwhmPerSigma, 2);
     }
     const double alpha = MoffatAlpha(blur);
-    return alpha * alpha / (2 * std::max(blur.Beta, MinimumBeta) - 3);
+    return alpha * alpha / (2 * std::max(blur.Beta, LeastMoffatBeta) - 3);
 }
 
 TClippedEdgeTemplate::TClippedEdgeTemplate(const TBlurShape& blur, double exponent,

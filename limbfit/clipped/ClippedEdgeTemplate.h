@@ -19,7 +19,12 @@ struct TBlurShape {
     double Beta = 3;
 };
 
+// The template's step: the blurred edge is smooth over a tenth of a pixel, so reading it
+// linearly errs far below the limb's precision.
 inline constexpr double TemplateStep_px = 0.1;
+// Moffat's least beta, fitted as 1 / beta from 0 (a Gaussian): at 1.5 the blur's variance
+// along the limb diverges.
+inline constexpr double LeastMoffatBeta = 1.6;
 
 class TClippedEdgeTemplate {
 public:

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr double SkySpan_px = 2; // the outermost part of each profile, for its own sky
+// The outermost part of each profile, for its own sky: the profiles reach twice the blur's
+// reach outwards, so these pixels lie beyond the edge's light.
+constexpr double SkySpan_px = 2;
 
 // Each profile less its own sky, averaged; a sample of the mean is a lower bound where any
 // profile's is (a mean of values and lower bounds only bounds the mean from below).

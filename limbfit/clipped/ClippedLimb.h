@@ -31,7 +31,10 @@ struct TClippedLimb {
     double VisibleShare = 0;      // the lowest level clipped, over the blurred limb's level
 };
 
+// Half the blurred limb's level: an edge seen below it leaves its brightness, law and blur
+// free to trade with its place.
 inline constexpr double MinimumVisibleShare = 0.5;
+// Half a blur sigma: a limb placed less closely is no better than the clipped plateau's guess.
 inline constexpr double MaximumOffsetError = 0.5;
 
 std::optional<TClippedLimb> FitClippedLimb(const std::vector<std::vector<double>>& profiles,

@@ -10,11 +10,17 @@
 
 namespace {
 
-constexpr double ClippedLimbDepth = 2;   // sigmas inside the steepest fall: clipping hides the limb
-constexpr double OverexposedShare = 0.5; // of a bare surface's profile inside that depth, clipped
-// A clipped limb's profiles reach this many times the reach outwards, for the blur's tail.
+// Blur sigmas inside the steepest fall: a blurred step reaches 98 % of its height there, so
+// clipping within it hides the limb's shape.
+constexpr double ClippedLimbDepth = 2;
+// Of a profile's inside beyond that depth, clipped in the median profile: most of it, an
+// overexposed disk rather than a clipped rim.
+constexpr double OverexposedShare = 0.5;
+// A clipped limb's profiles reach this many times the reach outwards: the blur's tail there
+// is all that places the limb, and a Moffat's wings reach far.
 constexpr double ClippedOuterReach = 2;
-// Of the diameter: a clipped limb placed less closely than this is reported as clipped.
+// Of the diameter: a clipped limb placed less closely is reported as clipped, three times the
+// largest error the fit aims at (0.5 %).
 constexpr double ClippedMaximumError = 0.015;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "limbfit/clipped/ClippedProfileFit.h"
 
 #include "limbfit/Statistics.h"
+#include "limbfit/clipped/CensoredEdge.h"
 
 #include <opencv2/core.hpp>
 
@@ -10,143 +11,46 @@
 
 namespace {
 
-constexpr double OffsetGrid_px = 0.2; // the limb's first search, refined by a parabola
-constexpr double EdgeMargin_px = 1;   // the limb kept this far inside the profile's ends
+// The blur's least FWHM: a limb sharper than half a pixel is undersampled, its edge a step.
 constexpr double FwhmLowest_px = 0.5;
-constexpr double BetaLowest = 1.6; // Moffat's shapes, fitted as 1 / beta from 0 (Gaussian)
 // The limb law mu^p: a step at 0; Minnaert's k from 0.5 to 1.1 at full phase, 2k - 1.
 constexpr double ExponentLowest = 0, ExponentHighest = 1.2;
-constexpr double OffsetScanStep_px = 0.2; // for the limb's doubt
-constexpr double LawScanStep = 0.2;       // of the exponent, for the law's doubt
-constexpr double OffsetScanReach = 3;     // blur sigmas
-constexpr int CensorRounds = 4;           // re-solves with the violated lower bounds
+// The profile likelihood's scans: the limb in fifths of a pixel out to 3 blur sigmas (beyond,
+// the edge's foot no longer holds it), the law in fifths of its range's sixth.
+constexpr double OffsetScanStep_px = 0.2;
+constexpr double LawScanStep = 0.2;
+constexpr double OffsetScanReach = 3;
+// Nelder and Mead's simplex steps, a fixed count rather than a tolerance so that every
+// machine takes the same path: 80 from a start, 30 from the last fit's shape in the scans.
 constexpr int SimplexSteps = 80;
-constexpr int ScanSimplexSteps = 30;         // from the last fit's shape, with the limb held
-constexpr double SearchBeyondSigma_px = 1.5; // each profile's limb within sigma + this
-constexpr int FittedParameters = 6;          // limb, width, shape, law, sky, height
-constexpr int Shapes = 3;                    // of them, nonlinear in the template
+constexpr int ScanSimplexSteps = 30;
+// Each profile's limb within the blur sigma and this of the mean's: a profile's own sky and
+// noise move it by less.
+constexpr double SearchBeyondSigma_px = 1.5;
+constexpr int FittedParameters = 6; // limb, width, shape, law, sky, height
+constexpr int Shapes = 3;           // of them, nonlinear in the template
+// Nelder and Mead's (1965, Comput. J. 7, 308) reflection, expansion, contraction and shrink.
+constexpr double Reflection = 1, Expansion = 2, Contraction = 0.5, Shrink = 0.5;
+// The first simplex's sides in log FWHM, 1 / beta and the law's exponent: under the starts'
+// spacing in each, so that the simplex refines the best start rather than leaving it.
+constexpr double StartSide_logFwhm = 0.3, StartSide_inverseBeta = 0.1, StartSide_exponent = 0.3;
+// Forward differences for the covariance: a tenth of the template's 0.1 px step in the limb,
+// and the same in log FWHM, 1 / beta, the exponent, the sky and the height's relative share.
+constexpr double DifferenceStep = 0.01;
+// The height's least size in a relative step: an edge of no height still divides.
+constexpr double LeastHeight = 1e-12;
+// The starts: FWHMs an octave apart over the blurs of real nights, a Gaussian and a Moffat of
+// beta 3 (seeing's lie from 2.5 to 5), a law near a step and one darkened towards the limb.
+constexpr std::array<double, 3> StartFwhms_px = {1.5, 3.0, 6.0};
+constexpr std::array<double, 2> StartInverseBetas = {0.0, 1 / 3.0};
+constexpr std::array<double, 2> StartExponents = {0.2, 0.8};
+// A scan's last step may fall a rounding short of its end.
+constexpr double ScanRounding = 1e-9;
 
 using TShape = cv::Vec3d; // log FWHM, 1 / beta, exponent
 
-struct TSamples {
-    const std::vector<double>* Values;
-    const std::vector<bool>* Clipped;
-    double Start, Step;
-    double X(std::size_t i) const { return Start + double(i) * Step; }
-    std::size_t Size() const { return Values->size(); }
-};
-
-double Model(const TClippedEdgeTemplate& t, const TEdgeLevels& l, double y) {
-    return l.Sky + l.Height * t.At(y);
-}
-
-// Least squares of sky and height on the active samples; height at least 0.
-TEdgeLevels SolveLevels(const TSamples& s, const TClippedEdgeTemplate& t, double x0,
-                        const std::vector<bool>& active) {
-    double n = 0, st = 0, stt = 0, sv = 0, stv = 0;
-    for (std::size_t i = 0; i < s.Size(); ++i) {
-        if (active[i]) {
-            const double v = (*s.Values)[i], m = t.At(s.X(i) - x0);
-            n += 1;
-            st += m;
-            stt += m * m;
-            sv += v;
-            stv += m * v;
-        }
-    }
-    const double det = n * stt - st * st;
-    if (n == 0 || det <= 0) {
-        return {n > 0 ? sv / n : 0.0, 0};
-    }
-    const double height = (n * stv - st * sv) / det;
-    if (height <= 0) {
-        return {sv / n, 0};
-    }
-    return {(sv - height * st) / n, height};
-}
-
-// The misfit: every unclipped sample, and clipped ones the model falls below.
-double CostOf(const TSamples& s, const TClippedEdgeTemplate& t, double x0, const TEdgeLevels& l,
-              std::vector<bool>* active) {
-    double cost = 0;
-    for (std::size_t i = 0; i < s.Size(); ++i) {
-        const double r = (*s.Values)[i] - Model(t, l, s.X(i) - x0);
-        const bool counts = !(*s.Clipped)[i] || r > 0;
-        cost += counts ? r * r : 0.0;
-        if (active) {
-            (*active)[i] = counts;
-        }
-    }
-    return cost;
-}
-
-struct TLevelFit {
-    TEdgeLevels Levels;
-    double Cost = INFINITY;
-};
-
-// The censored solve: clipped samples above the model join as equalities until none moves.
-TLevelFit CensoredLevels(const TSamples& s, const TClippedEdgeTemplate& t, double x0) {
-    std::vector<bool> active(s.Size()), next(s.Size());
-    for (std::size_t i = 0; i < active.size(); ++i) {
-        active[i] = !(*s.Clipped)[i];
-    }
-    TLevelFit best;
-    for (int round = 0; round < CensorRounds; ++round) {
-        const TEdgeLevels levels = SolveLevels(s, t, x0, active);
-        const double cost = CostOf(s, t, x0, levels, &next);
-        if (cost < best.Cost) {
-            best = {levels, cost};
-        }
-        if (next == active) {
-            break;
-        }
-        active.swap(next);
-    }
-    return best;
-}
-
-struct TOffsetFit {
-    double Offset_px = 0;
-    TLevelFit Fit;
-};
-
-double Parabola(double cm, double c0, double cp, double h) {
-    const double curvature = cm - 2 * c0 + cp;
-    return curvature > 0 ? 0.5 * h * (cm - cp) / curvature : 0.0;
-}
-
-// The limb's offset by a grid over [low, high], then a parabola through the best and its
-// neighbours; `fit` gives the levels and the cost at an offset.
-template <class TFitAt> TOffsetFit GridOffset(double low, double high, const TFitAt& fitAt) {
-    std::vector<double> costs;
-    TOffsetFit best;
-    std::size_t at = 0;
-    for (double x0 = low; x0 <= high; x0 += OffsetGrid_px) {
-        const TLevelFit fit = fitAt(x0);
-        costs.push_back(fit.Cost);
-        if (fit.Cost < best.Fit.Cost) {
-            best = {x0, fit};
-            at = costs.size() - 1;
-        }
-    }
-    if (at == 0 || at + 1 >= costs.size() || !std::isfinite(costs[at - 1] + costs[at + 1])) {
-        best.Fit.Cost = INFINITY; // at the search's end: no minimum inside it
-        return best;
-    }
-    const double x0 =
-        best.Offset_px + Parabola(costs[at - 1], costs[at], costs[at + 1], OffsetGrid_px);
-    const TLevelFit fit = fitAt(x0);
-    return fit.Cost <= best.Fit.Cost ? TOffsetFit{x0, fit} : best;
-}
-
-TOffsetFit BestOffset(const TSamples& s, const TClippedEdgeTemplate& t) {
-    return GridOffset(s.Start + EdgeMargin_px, s.X(s.Size() - 1) - EdgeMargin_px,
-                      [&](double x0) { return CensoredLevels(s, t, x0); });
-}
-
 TBlurShape BlurOf(const TShape& p, double fwhmHighest) {
-    const double inverseBeta = std::clamp(p[1], 0.0, 1 / BetaLowest);
+    const double inverseBeta = std::clamp(p[1], 0.0, 1 / LeastMoffatBeta);
     return {std::clamp(std::exp(p[0]), FwhmLowest_px, fwhmHighest),
             inverseBeta > 0 ? 1 / inverseBeta : INFINITY};
 }
@@ -178,7 +82,8 @@ void SortSimplex(std::array<TVertex, Shapes + 1>& simplex) {
               [](const TVertex& a, const TVertex& b) { return a.first < b.first; });
 }
 
-// One step of Nelder and Mead's simplex: reflect, expand, contract or shrink.
+// One step of Nelder and Mead's simplex: reflect, expand, contract or shrink. Our own rather
+// than cv::DownhillSolver, which stops on a tolerance: fixed steps take every machine alike.
 void SimplexStep(const TEdgeSearch& search, std::array<TVertex, Shapes + 1>& simplex) {
     SortSimplex(simplex);
     TShape centre(0, 0, 0);
@@ -186,23 +91,24 @@ void SimplexStep(const TEdgeSearch& search, std::array<TVertex, Shapes + 1>& sim
         centre += simplex[j].second / double(Shapes);
     }
     const TShape worst = simplex[Shapes].second;
-    const TShape reflected = centre + (centre - worst);
+    const TShape reflected = centre + Reflection * (centre - worst);
     const double cr = search.Cost(reflected);
     if (cr < simplex[0].first) {
-        const TShape expanded = centre + 2 * (centre - worst);
+        const TShape expanded = centre + Expansion * (centre - worst);
         const double ce = search.Cost(expanded);
         simplex[Shapes] = ce < cr ? TVertex{ce, expanded} : TVertex{cr, reflected};
     } else if (cr < simplex[Shapes - 1].first) {
         simplex[Shapes] = {cr, reflected};
     } else {
-        const TShape contracted = centre + 0.5 * (worst - centre);
+        const TShape contracted = centre + Contraction * (worst - centre);
         const double cc = search.Cost(contracted);
         if (cc < simplex[Shapes].first) {
             simplex[Shapes] = {cc, contracted};
             return;
         }
         for (int j = 1; j <= Shapes; ++j) {
-            simplex[j].second = simplex[0].second + 0.5 * (simplex[j].second - simplex[0].second);
+            simplex[j].second =
+                simplex[0].second + Shrink * (simplex[j].second - simplex[0].second);
             simplex[j].first = search.Cost(simplex[j].second);
         }
     }
@@ -210,7 +116,7 @@ void SimplexStep(const TEdgeSearch& search, std::array<TVertex, Shapes + 1>& sim
 
 TShape Refine(const TEdgeSearch& search, const TVertex& best, int steps) {
     std::array<TVertex, Shapes + 1> simplex{best, best, best, best};
-    const TShape sizes(0.3, 0.1, 0.3);
+    const TShape sizes(StartSide_logFwhm, StartSide_inverseBeta, StartSide_exponent);
     for (int j = 0; j < Shapes; ++j) {
         simplex[j + 1].second[j] += sizes[j];
         simplex[j + 1].first = search.Cost(simplex[j + 1].second);
@@ -225,9 +131,9 @@ TShape Refine(const TEdgeSearch& search, const TVertex& best, int steps) {
 // The blur and the law from the best of a few starts, refined by the simplex.
 TShape MinimiseShape(const TEdgeSearch& search) {
     TVertex best{INFINITY, {}};
-    for (double fwhm : {1.5, 3.0, 6.0}) {
-        for (double inverseBeta : {0.0, 1 / 3.0}) {
-            for (double exponent : {0.2, 0.8}) {
+    for (double fwhm : StartFwhms_px) {
+        for (double inverseBeta : StartInverseBetas) {
+            for (double exponent : StartExponents) {
                 const TShape p(std::log(fwhm), inverseBeta, exponent);
                 const double cost = search.Cost(p);
                 best = cost < best.first ? TVertex{cost, p} : best;
@@ -243,7 +149,7 @@ std::vector<double> Residuals(const TSamples& s, const TClippedEdgeTemplate& t, 
     std::vector<double> r;
     for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i]) {
-            r.push_back((*s.Values)[i] - Model(t, l, s.X(i) - x0));
+            r.push_back((*s.Values)[i] - EdgeValue(t, l, s.X(i) - x0));
         }
     }
     return r;
@@ -263,7 +169,7 @@ cv::Mat Jacobian(const TEdgeSearch& search, const TShape& p, const TOffsetFit& b
             jacobian.at<double>(i, c) = (r0[i] - r1[i]) / h;
         }
     };
-    const double h = 0.01;
+    const double h = DifferenceStep;
     column(0, Residuals(s, t, best.Offset_px + h, l, active), h);
     for (int k = 0; k < Shapes; ++k) {
         TShape q = p;
@@ -272,7 +178,7 @@ cv::Mat Jacobian(const TEdgeSearch& search, const TShape& p, const TOffsetFit& b
     }
     column(4, Residuals(s, t, best.Offset_px, {l.Sky + h, l.Height}, active), h);
     column(5, Residuals(s, t, best.Offset_px, {l.Sky, l.Height * (1 + h)}, active),
-           h * std::max(l.Height, 1e-12));
+           h * std::max(l.Height, LeastHeight));
     return jacobian;
 }
 
@@ -305,7 +211,7 @@ double AllowedRise(const TEdgeSearch& search, const TOffsetFit& best) {
 double LawDoubt(const TEdgeSearch& search, const TShape& shape, const TOffsetFit& best,
                 double allowed) {
     double doubt = 0;
-    for (double exponent = ExponentLowest; exponent <= ExponentHighest + 1e-9;
+    for (double exponent = ExponentLowest; exponent <= ExponentHighest + ScanRounding;
          exponent += LawScanStep) {
         TEdgeSearch held = search;
         held.FixedExponent = exponent;
@@ -328,7 +234,7 @@ double OffsetDoubt(const TEdgeSearch& search, const TShape& shape, const TOffset
     double doubt = 0;
     for (const double direction : {-1.0, 1.0}) {
         TShape from = shape;
-        for (double d = OffsetScanStep_px; d <= reach + 1e-9; d += OffsetScanStep_px) {
+        for (double d = OffsetScanStep_px; d <= reach + ScanRounding; d += OffsetScanStep_px) {
             TEdgeSearch held = search;
             held.FixedOffset = best.Offset_px + direction * d;
             from = Refine(held, {held.Cost(from), from}, ScanSimplexSteps);
@@ -350,7 +256,7 @@ std::optional<TEdgeOffset> ProfileLimb(const TSamples& s, const TClippedEdgeTemp
         double sky = 0, n = 0;
         for (std::size_t i = 0; i < s.Size(); ++i) {
             if (!(*s.Clipped)[i]) {
-                sky += (*s.Values)[i] - Model(t, l, s.X(i) - x0);
+                sky += (*s.Values)[i] - EdgeValue(t, l, s.X(i) - x0);
                 n += 1;
             }
         }

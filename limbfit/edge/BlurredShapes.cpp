@@ -11,9 +11,12 @@ namespace {
 
 // The blurred power for sigma 1, S1(t) = integral of G(t - s) s^p ds over s >= 0, tabulated
 // once per power; S(t; sigma) = sigma^p S1(t / sigma).
+// In sigmas: the blurred root is smooth over a fiftieth, its Gaussian tail beyond 8 outside
+// under 1e-14, and 80 inside it is the root itself to 2e-5 of its value.
 constexpr double TableStep = 0.02;
 constexpr double TableLow = -8.0;
 constexpr double TableHigh = 80.0;
+// The square root: any linear limb-darkening law near the limb, mu ~ sqrt(2x / R).
 constexpr double RootPower = 0.5;
 
 std::vector<double> BlurredPowerTable(double power) {

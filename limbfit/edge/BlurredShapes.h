@@ -8,8 +8,10 @@
 // The blurred shapes of the limb model: the square root, tabulated once, and a bare surface's
 // sampled shapes, each blurred on demand and kept per blur.
 
-constexpr double KernelReach = 6.0;    // sigmas, the Gaussian's reach
-constexpr double ShapeStep_px = 0.025; // for a bare surface's shapes
+// Sigmas, the Gaussian's reach: the light beyond is under 1e-9 of it.
+constexpr double KernelReach = 6.0;
+// A bare surface's shapes' step: a tenth of the profiles' 0.25 px samples.
+constexpr double ShapeStep_px = 0.025;
 
 // Given: t (pixels inward from the limb) and the blur sigma (pixels).
 // Returned: the square root sqrt(s) over s >= 0 blurred by a Gaussian of that sigma, at t;

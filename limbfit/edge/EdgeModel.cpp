@@ -16,11 +16,22 @@ namespace {
 // beyond Lambert's law (1): the range measured on the rocky planets across the spectrum.
 constexpr double MinnaertLow = 0.5;
 constexpr double MinnaertHigh = 1.2;
-constexpr double MinnaertStep = 0.1;      // then halved about the best
-constexpr double MinnaertFinest = 0.01;   // the exponent's last step: its limb moves by ~0.01 px
-constexpr int LawSigmaSteps = 2;          // coarse blur steps searched about the lunar-Lambert blur
-constexpr double LawOffsetReach_px = 1.5; // searched about the lunar-Lambert limb
-constexpr std::size_t LawSides = 96;      // profiles, at most, whose sides shape the law
+// The exponent's first steps, a tenth: eight fits over the range, then halved about the best
+// down to a hundredth, where its limb moves by about 0.01 px.
+constexpr double MinnaertStep = 0.1;
+constexpr double MinnaertFinest = 0.01;
+// Coarse blur steps searched each way about the lunar-Lambert blur: the laws differ in the
+// rim's shape, which trades with the blur by a step or two.
+constexpr int LawSigmaSteps = 2;
+// Searched about the lunar-Lambert limb: the two laws' limbs differ by up to 1.3 % of the
+// diameter, under a pixel on the rendered disks.
+constexpr double LawOffsetReach_px = 1.5;
+// Profiles, at most, whose sides to the Sun shape the law: their trimmed mean settles long
+// before the 720 rays of a large disk.
+constexpr std::size_t LawSides = 96;
+// A grid's last step may fall a rounding short of its end, and a halving just above it.
+constexpr double GridRounding = 1e-9;
+constexpr double HalvingRounding = 0.999;
 
 TProfileMean SingleProfile(const std::vector<double>& profile, double start, double step) {
     TProfileMean single;
@@ -73,13 +84,13 @@ TLawFit BestMinnaert(const TLawFit& lunar, const TBareSurface& bare) {
         return laws;
     };
     std::vector<double> coarse;
-    for (double k = MinnaertLow; k <= MinnaertHigh + 1e-9; k += MinnaertStep) {
+    for (double k = MinnaertLow; k <= MinnaertHigh + GridRounding; k += MinnaertStep) {
         coarse.push_back(k);
     }
     std::vector<TLawFit> laws = fitEach(coarse, false);
     const auto byMisfit = [](const TLawFit& a, const TLawFit& b) { return a.Fit.Sse < b.Fit.Sse; };
     laws = fitEach({std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert}, true);
-    for (double step = MinnaertStep / 2; step > MinnaertFinest * 0.999; step /= 2) {
+    for (double step = MinnaertStep / 2; step > MinnaertFinest * HalvingRounding; step /= 2) {
         const double bestK = std::min_element(laws.begin(), laws.end(), byMisfit)->Minnaert;
         std::vector<double> finer;
         for (const double k : {bestK - step, bestK + step}) {

@@ -6,7 +6,12 @@
 
 namespace {
 
-constexpr double ColumnStep = 0.01; // pixels, for the tabulated columns
+// The tabulated columns' step: a hundredth of a pixel, the limb's finest offset step.
+constexpr double ColumnStep = 0.01;
+// The table's last entry, read up to just below it.
+constexpr double TableEndShare = 1.001;
+// A pivot below this: the normal equations are singular (their columns are of order 1).
+constexpr double LeastPivot = 1e-12;
 
 // The model's columns at inward distance t from its limb: a flat sky, the blurred step,
 // the blurred square root and the blurred ramp (sigma (phi(t/sigma) + t/sigma Phi(t/sigma))).
@@ -27,7 +32,8 @@ TColumnTable::TColumnTable(double sigma, double reach) : FLow(-reach) {
 }
 
 std::array<double, Columns> TColumnTable::At(double t) const {
-    const double position = std::clamp((t - FLow) / ColumnStep, 0.0, FColumns.size() - 1.001);
+    const double position =
+        std::clamp((t - FLow) / ColumnStep, 0.0, FColumns.size() - TableEndShare);
     const auto i = static_cast<std::size_t>(position);
     const double f = position - double(i);
     std::array<double, Columns> c{};
@@ -65,7 +71,7 @@ bool SolveNormal(std::array<std::array<double, Columns>, Columns> a, std::array<
         for (int r = c + 1; r < used; ++r) {
             pivot = std::abs(a[r][c]) > std::abs(a[pivot][c]) ? r : pivot;
         }
-        if (std::abs(a[pivot][c]) < 1e-12) {
+        if (std::abs(a[pivot][c]) < LeastPivot) {
             return false;
         }
         std::swap(a[c], a[pivot]);

@@ -8,8 +8,21 @@
 
 namespace {
 
-constexpr double RefineFactor = 5; // each finer grid: a fifth of the one before
-constexpr int MaxFloorRounds = 8;  // of the active set of samples clipped from below
+// Each finer grid a fifth of the one before: 0.25, 0.05 and 0.01 px, the finest, in two.
+constexpr double RefineFactor = 5;
+// Rounds of the active set of samples clipped from below, at most: a guard, each round adding
+// only the samples the last solve passed below.
+constexpr int MaxFloorRounds = 8;
+// The mean's fitted parameters: the sky, step, root and ramp heights and the limb's offset.
+constexpr double MeanParameters = 5;
+// Blur sigmas inside the limb where the step's share of the brightness is read: where the
+// blurred step has risen to 98 % of its height.
+constexpr double StepShareDepth = 2;
+// A brightness below this divides as this: a model of no light inside still has a share.
+constexpr double LeastBrightness = 1e-12;
+// A grid's last step may fall a rounding short of its end, and the finest step just above it.
+constexpr double GridRounding = 1e-9;
+constexpr double FinestRounding = 1.001;
 
 using TSampleColumns = std::vector<std::array<double, Columns>>;
 
@@ -83,12 +96,12 @@ TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh,
                      double sigmaLow, double sigmaHigh, double sigmaStep,
                      const TColumnTable* table) {
     std::vector<double> sigmas;
-    for (double sigma = sigmaLow; sigma <= sigmaHigh + 1e-9; sigma += sigmaStep) {
+    for (double sigma = sigmaLow; sigma <= sigmaHigh + GridRounding; sigma += sigmaStep) {
         sigmas.push_back(std::max(sigma, SigmaMin_px));
     }
     std::vector<TModelFit> rows(sigmas.size());
     const auto searchRow = [&](std::size_t row) {
-        for (double offset = offsetLow; offset <= offsetHigh + 1e-9; offset += offsetStep) {
+        for (double offset = offsetLow; offset <= offsetHigh + GridRounding; offset += offsetStep) {
             const TModelFit fit = FitAt(m, offset, sigmas[row], table);
             if (fit.Sse < rows[row].Sse) {
                 rows[row] = fit;
@@ -111,7 +124,7 @@ TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh,
 
 TModelFit Refine(const TProfileMean& m, TModelFit best, double sigmaStep,
                  const TColumnTable* table) {
-    for (double step = CoarseOffsetStep_px; step > FinestOffsetStep_px * 1.001;
+    for (double step = CoarseOffsetStep_px; step > FinestOffsetStep_px * FinestRounding;
          step /= RefineFactor, sigmaStep /= RefineFactor) {
         if (!std::isfinite(best.Sse)) {
             break;
@@ -128,16 +141,16 @@ double OffsetError(const TProfileMean& m, const TModelFit& fit, double h) {
     const double lower = FitAt(m, fit.Offset - h, fit.Sigma).Sse;
     const double upper = FitAt(m, fit.Offset + h, fit.Sigma).Sse;
     const double curvature = (lower - 2 * fit.Sse + upper) / (h * h);
-    const double variance = fit.Sse / std::max<double>(1, double(m.X.size()) - 5);
+    const double variance = fit.Sse / std::max<double>(1, double(m.X.size()) - MeanParameters);
     return curvature > 0 ? std::sqrt(2 * variance / curvature) : h;
 }
 
 double StepShare(const TProfileMean& m, const TModelFit& fit) {
     const double jump = LimbJump(m, fit.Coefficients);
-    const double inside = 2 * fit.Sigma;
+    const double inside = StepShareDepth * fit.Sigma;
     const double brightness = m.Parts.empty() ? jump + fit.Coefficients[2] * std::sqrt(inside)
                                               : PartsValue(m, fit.Coefficients, inside);
-    return jump / std::max(1e-12, brightness);
+    return jump / std::max(LeastBrightness, brightness);
 }
 
 std::optional<TEdgeOffset> FitOffset(const TProfileMean& single, double sigma, double search_px,

@@ -7,12 +7,18 @@
 #include <cmath>
 #include <optional>
 
-// The limb model's grid search over its offset and blur, refined on every core.
+// The limb model's grid search over its offset and blur, refined on every core. A grid rather
+// than a solver: its rows run on any number of cores and the best is taken in their order, so
+// the fit is the same to the last bit whatever the cores.
 
+// The blurs searched: from the profiles' 0.25 px sample step, below which a blur is not seen,
+// to 6 px, beyond which the 30 px disks the fit aims at show no limb.
 constexpr double SigmaMin_px = 0.25;
 constexpr double SigmaMax_px = 6.0;
+// The coarse grid: the profiles' sample step in the limb's offset, a little less in the blur.
 constexpr double CoarseSigmaStep_px = 0.2;
 constexpr double CoarseOffsetStep_px = 0.25;
+// The limb's last step: a hundredth of a pixel, below its standard error on any disk.
 constexpr double FinestOffsetStep_px = 0.01;
 
 struct TModelFit {

@@ -9,8 +9,12 @@
 
 namespace {
 
-constexpr double QuarterShare = 0.25; // of a profile, at each end, for its sky and level
-constexpr double TrimShare = 0.2;     // of the profiles, at each end, left out of the mean
+// Of a profile, at each end, for its sky and level: its outer and inner quarters lie beyond
+// the blur's reach on either side of the limb.
+constexpr double QuarterShare = 0.25;
+// Of the profiles, at each end, left out of the mean: a fifth of the rays may cross a moon,
+// a ring or a speck.
+constexpr double TrimShare = 0.2;
 
 struct TProfileScale {
     double Sky = 0;

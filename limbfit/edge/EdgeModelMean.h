@@ -9,8 +9,11 @@ class TBlurredShape;
 
 // The mean of a picture's limb profiles, the limb model's data.
 
+// Profiles the mean needs, as the ellipse needs points: fewer average no noise away.
 constexpr int MinimumProfiles = 8;
-constexpr double OffsetReach_px = 4.0; // the limb lies within this of the outline
+// The limb lies within this of the steepest falls' outline: their shift from it (sigma^2 / 2R,
+// the law's) stays within a blur sigma or two of the blurs the fit sees.
+constexpr double OffsetReach_px = 4.0;
 // Sky, step, square root, ramp; a bare surface: sky and its parts.
 constexpr int Columns = 4;
 

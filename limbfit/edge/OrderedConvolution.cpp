@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::size_t Lanes = 8; // outputs summed side by side
+// Outputs summed side by side: eight doubles fill two AVX registers or four SSE ones.
+constexpr std::size_t Lanes = 8;
 
 } // namespace
 

@@ -11,30 +11,45 @@
 
 namespace {
 
+// Points, at least: twice the four parameters, so that their scatter means something.
 constexpr int MinimumPoints = 8;
+// Huber's steps first, which converge from a rough start, then Tukey's, which drop the
+// outliers, until a step moves less than Converged_px; the counts bound the work.
 constexpr int HuberIterations = 6;
 constexpr int TukeyIterations = 20;
-constexpr double ScaleFloor_px = 0.03; // below the noise of any real limb
+// The robust scale's floor: below the noise of any real limb, so that a perfect render's
+// points are not all outliers.
+constexpr double ScaleFloor_px = 0.03;
+// A step that moves every parameter by less (pixels at the outline): a millionth of a pixel.
 constexpr double Converged_px = 1e-6;
 // A jackknife refit this far from the whole fit's size has run off an arc: a failed refit.
 constexpr double RefitStrayShare = 0.5;
+// Central differences: a ten-thousandth of a pixel in the centre and the semi-major axis, and
+// the angle that moves a 100 px axis's end as far; truncation and rounding both far below the
+// points' scatter.
+constexpr double PositionStep_px = 1e-4;
+constexpr double AngleStep_rad = 1e-6;
+
+// The parameters by index; the angle is fitted for a flattened globe only.
+enum { CenterXParam, CenterYParam, SemiMajorParam, AngleParam, EllipseParams };
 
 double RobustScale(const std::vector<double>& residuals) {
     return std::max(ScaleFloor_px, RobustSigma(residuals));
 }
 
-std::array<double, 4> Parameters(const TEllipse& e) {
+std::array<double, EllipseParams> Parameters(const TEllipse& e) {
     return {e.CenterX, e.CenterY, e.SemiMajor, e.Angle_rad};
 }
 
-TEllipse WithParameters(const TEllipse& e, const std::array<double, 4>& p) {
-    return {p[0], p[1], p[2], p[3], e.AxisRatio};
+TEllipse WithParameters(const TEllipse& e, const std::array<double, EllipseParams>& p) {
+    return {p[CenterXParam], p[CenterYParam], p[SemiMajorParam], p[AngleParam], e.AxisRatio};
 }
 
 // Distances and their derivatives by the parameters (central differences).
 cv::Mat Jacobian(const std::vector<TPoint2>& pts, const TEllipse& e, int count) {
     cv::Mat J(int(pts.size()), count, CV_64F);
-    const std::array<double, 4> steps = {1e-4, 1e-4, 1e-4, 1e-6};
+    const std::array<double, EllipseParams> steps = {PositionStep_px, PositionStep_px,
+                                                     PositionStep_px, AngleStep_rad};
     for (int c = 0; c < count; ++c) {
         auto plus = Parameters(e), minus = Parameters(e);
         plus[c] += steps[c];
@@ -67,7 +82,8 @@ std::vector<double> Weights(const std::vector<double>& d, bool tukey) {
     return w;
 }
 
-// One weighted Gauss-Newton step; false when the normal equations are singular.
+// One weighted Gauss-Newton step; false when the normal equations are singular. Our own:
+// Ceres's Huber and Tukey losses keep a fixed width, where these weights rescale by the MAD.
 bool Step(const std::vector<TPoint2>& pts, TEllipse& e, int count, bool tukey, double& moved) {
     const std::vector<double> d = Distances(pts, e);
     const std::vector<double> w = Weights(d, tukey);
@@ -89,7 +105,8 @@ bool Step(const std::vector<TPoint2>& pts, TEllipse& e, int count, bool tukey, d
     moved = 0;
     for (int i = 0; i < count; ++i) {
         p[i] += delta.at<double>(i);
-        moved = std::max(moved, std::abs(delta.at<double>(i)) * (i == 3 ? e.SemiMajor : 1.0));
+        moved =
+            std::max(moved, std::abs(delta.at<double>(i)) * (i == AngleParam ? e.SemiMajor : 1.0));
     }
     e = WithParameters(e, p);
     return e.SemiMajor > 0;
@@ -121,12 +138,13 @@ bool Summarise(const std::vector<TPoint2>& pts, int count, TEllipseFit& fit) {
         return false;
     }
     fit.Rms = std::sqrt(sum2 / fit.InlierCount);
-    fit.SemiMajorVariance = sum2 / (fit.InlierCount - count) * inverse.at<double>(2, 2);
+    fit.SemiMajorVariance =
+        sum2 / (fit.InlierCount - count) * inverse.at<double>(SemiMajorParam, SemiMajorParam);
     fit.SemiMajorResponse.assign(pts.size(), 0.0);
     for (int k = 0; k < J.rows; ++k) {
         if (fit.Inlier[k]) {
             const cv::Mat response = -inverse * J.row(k).t();
-            fit.SemiMajorResponse[k] = response.at<double>(2);
+            fit.SemiMajorResponse[k] = response.at<double>(SemiMajorParam);
         }
     }
     return true;
@@ -179,7 +197,7 @@ bool FitEllipseRobust(const std::vector<TPoint2>& points, const TEllipse& start,
     if (int(points.size()) < MinimumPoints) {
         return false;
     }
-    const int count = fitAngle ? 4 : 3;
+    const int count = fitAngle ? EllipseParams : AngleParam;
     result.Ellipse = start;
     for (int i = 0; i < HuberIterations + TukeyIterations; ++i) {
         double moved = 0;

@@ -13,6 +13,9 @@ struct TEllipse {
     double AxisRatio = 1;
 };
 
+// The axis ratio's floor: an outline thinner (rings seen edge-on) has no area to fit or draw.
+inline constexpr double LeastAxisRatio = 1e-3;
+
 struct TPoint2 {
     double X = 0;
     double Y = 0;

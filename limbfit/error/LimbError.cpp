@@ -10,9 +10,12 @@
 
 namespace {
 
-constexpr double StrayShare = 0.25;    // of the coarse outline's radius
-constexpr double StrayRmsShare = 0.75; // of the blur sigma, for the limb points' rms scatter
+// Of the blur sigma, the limb points' largest rms scatter: a real limb's stays within a third
+// of it on the rendered sets; and a pixel, the grid's own share on a sharp limb.
+constexpr double StrayRmsShare = 0.75;
 constexpr double StrayRmsMin_px = 1.0;
+// Stretches of the limb left out in turn: each as long as a band's or a rim's change along a
+// crescent, and enough of them for a variance.
 constexpr int JackknifeBlocks = 8;
 
 // The result of `fit` with the standard error of `variance` (semi-major pixels squared) made

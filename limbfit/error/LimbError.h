@@ -42,6 +42,10 @@ void AddBandedReach(TLimbFit& result, double deeperDiameter_px);
 // bright limb alone.
 double DarkLimbDoubt(const TLimbModel& model, const TEllipse& e, TLimbPart part);
 
+// Of the coarse outline's radius: a fit that strays further has followed something else (the
+// threshold's outline is never that far off a disk's limb).
+inline constexpr double StrayShare = 0.25;
+
 // A fit that strayed far from the coarse outline `start` has followed something else: false,
 // no result rather than a guess.
 bool Plausible(const TEllipse& fitted, const TEllipse& start);

@@ -6,8 +6,12 @@
 
 namespace {
 
-constexpr double LawMisfitRatio = 1.5; // of two laws' median misfits: within it they fit alike
-constexpr std::size_t LawSample = 96;  // profiles, at most, that try the second law first
+// Of two laws' median misfits: within it they fit alike, the noise and a picture's flaws
+// moving a median misfit by as much.
+constexpr double LawMisfitRatio = 1.5;
+// Profiles, at most, that try the second law first: their median misfit is known to about a
+// tenth (1.25 / sqrt 96).
+constexpr std::size_t LawSample = 96;
 
 double MedianMisfitOn(const TProfileOffsets& offsets, std::size_t stride) {
     TProfileOffsets sample;

@@ -10,8 +10,12 @@
 
 namespace {
 
-constexpr double ModelSearch_px = 1.5; // beyond sigma, for the limb model's edge on one ray
-constexpr double MisfitFactor = 3;     // times the median misfit of the limb model
+// Beyond the blur sigma, the limb model's edge searched on one ray about the outline: the
+// outline's own scatter and the law's shift lie within it.
+constexpr double ModelSearch_px = 1.5;
+// Times the median misfit of the limb model: a profile fitted three times worse than most
+// holds a moon, a ring or a speck beside the limb.
+constexpr double MisfitFactor = 3;
 
 // What one ray found: an edge, none (a silent ray in the frame), or nothing to count.
 struct TRayEdge {

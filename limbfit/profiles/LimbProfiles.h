@@ -13,8 +13,9 @@
 // The limb points along rays and the profiles across a fitted outline that the limb fit
 // (limbfit/LimbFit.h) works on, and the limb the limb model finds on each profile.
 
+// The steepest fall's slope taken over +-1 px: the pixel grid's own scale, so the 0.25 px
+// samples' noise does not pick the edge.
 inline constexpr double SlopeHalfBase_px = 1.0;
-inline constexpr double BlurReach = 3; // sigmas searched and profiled about the outline
 
 // Limb points with the rays that found them and their edges' strengths (zero for the limb
 // model's points).

@@ -10,15 +10,20 @@
 
 namespace {
 
+// 16 sectors of 24 rays, 4 samples a band: a crescent's horns span a few sectors, and each
+// sector's medians take a hundred samples.
 constexpr int Sectors = 16;
 constexpr int RaysPerSector = 24;
 constexpr int SamplesPerBand = 4;
 constexpr int LeastClosedSectors = Sectors / 4; // a thin crescent's lit limb thins to nothing
-constexpr double NoiseFactor = 2;               // times the sky's noise, the least step at the limb
-constexpr double BlurReach = 2;      // sigmas from the limb to the bands: 98 % of the step
-constexpr double BandGap_px = 1;     // beyond the blur's reach
+// Times the sky's noise, the least step at the limb: a step on noise alone exceeds it in a
+// sector's medians by chance only rarely.
+constexpr double NoiseFactor = 2;
+constexpr double BandBlurSigmas = 2; // from the limb to the bands: 98 % of the step
+constexpr double BandGap_px = 1;     // beyond the blur's reach, for the pixel a sample reads
 constexpr double Band_px = 2;        // the bands' width: within a thin crescent's lit depth
-constexpr double DeepestShare = 0.7; // of the radius, the inside band at most reaches in
+// Of the radius, the inside band at most reaches in: a small disk's band stays off its centre.
+constexpr double DeepestShare = 0.7;
 constexpr double Unread = std::numeric_limits<double>::quiet_NaN();
 
 struct TBands {
@@ -32,7 +37,7 @@ struct TBands {
 TBands SampleBands(const TLumaSampler& sampler, const TLimbFit& fit) {
     const double a = fit.Diameter_px / 2, b = a * fit.AxisRatio;
     const double turn = fit.Angle_deg * std::numbers::pi / 180;
-    const double gap = BlurReach * fit.BlurSigma_px + BandGap_px;
+    const double gap = BandBlurSigmas * fit.BlurSigma_px + BandGap_px;
     const double width = Band_px;
     TBands bands;
     std::vector<double> previous(SamplesPerBand, Unread), outside = previous;

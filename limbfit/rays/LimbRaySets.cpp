@@ -7,16 +7,30 @@
 
 namespace {
 
-constexpr double SeedWindowShare = 0.25; // of the seed radius, searched on either side
-constexpr double PhaseNegligible_deg = 0.5;
-constexpr double TerminatorMargin_deg = 12; // off the bright limb's ends, plus a quarter of i
-constexpr double TerminatorDepth_px = 0.05; // a dark limb with its terminator closer is kept
+// Of the seed radius, searched on either side: as far as a fit may stray from the coarse
+// outline before it is refused (StrayShare).
+constexpr double SeedWindowShare = 0.25;
+// Off the bright limb's ends, plus a quarter of the phase: there the profiles reach into the
+// light fading towards the terminator.
+constexpr double TerminatorMargin_deg = 12;
+// A dark limb with its terminator closer is kept: a twentieth of a pixel is under any limb's
+// precision.
+constexpr double TerminatorDepth_px = 0.05;
+// One ray every 2 px: neighbours farther apart share little of the blur (the rest is in the
+// scatter's inflation); at least 64 for a small disk's outliers, at most 720, half a degree
+// apart, beyond which rays add time and no precision.
 constexpr int MinimumRays = 64;
 constexpr int MaximumRays = 720;
 constexpr double RaySpacing_px = 2;
+// A crescent's usable normals: 24, three for each of the centre, size and outliers' parts
+// apart, or on a disk with fewer than 200 normals around as large a share of them.
 constexpr int MinimumCrescentRays = 24;
 constexpr int CrescentArcRays = 200;
-constexpr double CrescentMaxError = 0.02; // of the diameter
+// Of the diameter: a crescent placed less closely is no better than the coarse outline.
+constexpr double CrescentMaxError = 0.02;
+// Probes per reach along a ray for Saturn's rings: a quarter of the reach, so that a ring's
+// blurred edge is not stepped over.
+constexpr double RingProbesPerReach = 4;
 
 // Is the point on Saturn's rings or within `margin` pixels of them (across the ring plane)?
 bool OnRings(const TLimbModel& model, const TEllipse& globe, TPoint2 p, double margin) {
@@ -24,7 +38,7 @@ bool OnRings(const TLimbModel& model, const TEllipse& globe, TPoint2 p, double m
     const double dx = p.X - globe.CenterX, dy = p.Y - globe.CenterY;
     const double u = (dx * c + dy * s) / globe.SemiMajor;
     const double v = std::max(0.0, std::abs(-dx * s + dy * c) - margin) / globe.SemiMajor;
-    const double r = std::hypot(u, v / std::max(model.RingAxisRatio, 1e-3));
+    const double r = std::hypot(u, v / std::max(model.RingAxisRatio, LeastAxisRatio));
     const double m = margin / globe.SemiMajor;
     return r > model.RingInnerRatio - m && r < model.RingOuterRatio + m;
 }
@@ -34,7 +48,7 @@ bool RaySeesRings(const TLimbModel& model, const TEllipse& globe, const TRay& ra
     if (model.Outline != TLimbOutline::Globe || model.RingOuterRatio <= 0) {
         return false;
     }
-    for (double x = -reach; x <= reach; x += reach / 4) {
+    for (double x = -reach; x <= reach; x += reach / RingProbesPerReach) {
         const TPoint2 p{ray.Base.X + (at + x) * ray.Dir.X, ray.Base.Y + (at + x) * ray.Dir.Y};
         if (OnRings(model, globe, p, ReachMargin_px)) {
             return true;

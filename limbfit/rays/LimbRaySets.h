@@ -9,11 +9,23 @@
 // The rays along which the limb fit looks for the limb, and which of them it keeps: off the
 // frame's edge, off Saturn's rings and globe, on the bright limb of a body in phase.
 
-// Shared by the ray sets and the limb fit.
-inline constexpr double SampleStep_px = 0.25;  // along every profile
-inline constexpr double ReachMargin_px = 2;    // beyond the blur's reach
-inline constexpr double SeedWindowMin_px = 6;  // the shortest search on a seed ray
-inline constexpr double RingsElongation = 1.5; // a seed this elongated includes the rings
+// Shared by the ray sets, the limb fit and Saturn's fits.
+// Along every profile: a quarter pixel, so that the bilinear samples follow the blurred edge.
+inline constexpr double SampleStep_px = 0.25;
+// Blur sigmas searched and profiled about the outline: the blurred step is within 0.14 % of
+// its levels there.
+inline constexpr double BlurReach = 3;
+// Beyond the blur's reach: the pixel a bilinear sample reads and one more, for the slope.
+inline constexpr double ReachMargin_px = 2;
+// The shortest search on a seed ray: the coarse outline, found on a copy of at most 1000 px a
+// side, is a reduced pixel or so off, 6 px on a 6000 px picture.
+inline constexpr double SeedWindowMin_px = 6;
+// A seed this elongated includes the rings: a globe's stays under Saturn's 1.11, rings open
+// 2 degrees and more reach 2.27 times the globe's radius.
+inline constexpr double RingsElongation = 1.5;
+// Below this phase (degrees) the terminator lies within 0.004 % of the radius at the limb:
+// the whole limb is bright.
+inline constexpr double PhaseNegligible_deg = 0.5;
 
 // One sampling ray.
 struct TRay {

@@ -8,14 +8,21 @@
 
 namespace {
 
+// The reduced copy's longest side: a 30 px disk keeps 5 px there on a 6000 px picture, and the
+// outline is found in milliseconds.
 constexpr int CoarseSide_px = 1000;
+// The sky's and the highlights' levels: percentiles that a hot pixel or a few stars, and a
+// disk down to a few per mille of the frame, do not move.
 constexpr double SkyPercentile = 0.02;
 constexpr double HighlightPercentile = 0.998;
+// A quarter of the way up from the sky: above its noise and glow, below a limb darkened to
+// half its centre's light.
 constexpr double ThresholdShare = 0.25;
-constexpr double MinimumArea_px = 12; // on the reduced copy
+// On the reduced copy: a region smaller is a star or a speck, not a disk.
+constexpr double MinimumArea_px = 12;
 // Of the contrast, the least change of the sky's plane across the frame that is taken off: a
 // flatter sky moves the threshold's outline by less than the noise, and its plane would only
-// add the tiles' own noise to the outline and the profiles.
+// add the tiles' own noise (taken off always, it moved dark-sky pictures of the rendered sets).
 constexpr double FlatSkySpan = 0.06;
 
 cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {

@@ -10,12 +10,19 @@
 
 namespace {
 
+// About 16 tiles a side, each at least 4 px: a disk filling most of the frame still leaves
+// its corners' tiles to the sky, each holding enough pixels for a percentile.
 constexpr int TilesPerSide = 16;
 constexpr int MinimumTileSide_px = 4;
-constexpr double TileDarkShare = 0.10; // the tile's percentile taken for its sky
-constexpr double StartShare = 0.25;    // of the tiles, the darkest, to start the plane from
-constexpr double RejectSpreads = 3;    // robust scatters above the plane: not sky
-constexpr int MinimumSkyTiles = 6;     // for the three parameters and their spread
+// The tile's percentile taken for its sky: its dark end, clear of stars and a limb's edge.
+constexpr double TileDarkShare = 0.10;
+// Of the tiles, the darkest, to start the plane from: a disk covers at most the rest.
+constexpr double StartShare = 0.25;
+// Robust scatters above the plane: not sky (a normal scatter's tail there is 0.1 %).
+constexpr double RejectSpreads = 3;
+constexpr int MinimumSkyTiles = 6; // for the three parameters and their spread
+// Rounds of tiles left out and the plane fitted again: a bound on the work, each round one
+// plane through at most 256 tiles.
 constexpr int Rounds = 6;
 // Of the tiles' range: the least scatter, as an 8-bit sky of one level shows none.
 constexpr double SpreadFloorShare = 0.002;

@@ -9,8 +9,16 @@
 
 namespace {
 
-constexpr double SettledShare = 0.05; // of each parameter's difference step
-constexpr int MaxAttempts = 8;        // dampings tried per iteration
+// Of each parameter's difference step: a step that moves every one by less has settled.
+constexpr double SettledShare = 0.05;
+// Marquardt's damping: from a thousandth, grown four times on a refused step and cut to a
+// third on a kept one (Nielsen 1999, IMM-REP-1999-05, cuts by at most that), never below a
+// millionth, where the damped matrix stays invertible; eight tries grow it 6.6e4 times.
+constexpr double StartDamping = 1e-3;
+constexpr double DampingGrowth = 4;
+constexpr double DampingCut = 3;
+constexpr double LeastDamping = 1e-6;
+constexpr int MaxAttempts = 8; // dampings tried per iteration
 // The residuals' least robust scale: a model that fits exactly still weighs its pixels.
 constexpr double LeastScale = 1e-12;
 
@@ -65,10 +73,10 @@ bool DampedStep(const TModelProblem& problem, const TRingPixels& pixels, const c
         const double trialCost = trial.Solved ? WeightedCost(trial, pixels) : INFINITY;
         if (trialCost < cost) {
             p = q, cost = trialCost, run.Fit = trial;
-            lambda = std::max(lambda / 3, 1e-6);
+            lambda = std::max(lambda / DampingCut, LeastDamping);
             return true;
         }
-        lambda *= 4;
+        lambda *= DampingGrowth;
     }
     return false;
 }
@@ -84,7 +92,7 @@ TModelRun MinimiseModel(const TModelProblem& problem, std::vector<double> p,
         return run;
     }
     double cost = WeightedCost(run.Fit, pixels);
-    double lambda = 1e-3;
+    double lambda = StartDamping;
     for (int iteration = 0; iteration < iterations; ++iteration) {
         cv::Mat gradient;
         NormalEquations(problem, p, pixels, run.Fit, run.Normal, gradient);

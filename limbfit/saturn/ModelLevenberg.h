@@ -10,7 +10,13 @@
 // Levenberg-Marquardt on a picture model whose levels are solved linearly for each set of
 // its nonlinear parameters (the residuals are those after that solve), the Jacobian by
 // forward differences.
+// Our own rather than Ceres's: its trust region and differences step otherwise than these
+// forward differences and this damping, and the rendered sets' results must not move.
 using TModelEvaluation = std::function<TRingModelFit(const std::vector<double>&)>;
+
+// Steps, at most, of the ring and globe fits: a bound on the work of a few hundred model
+// evaluations.
+inline constexpr int ModelIterations = 25;
 
 struct TModelProblem {
     TModelEvaluation Evaluate;

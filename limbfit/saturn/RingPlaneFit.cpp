@@ -3,6 +3,7 @@
 #include "limbfit/Statistics.h"
 
 #include "limbfit/clipped/ClippedChannel.h"
+#include "limbfit/error/LimbError.h"
 #include "limbfit/error/SaturnError.h"
 #include "limbfit/rays/LimbRaySets.h"
 #include "limbfit/rays/LimbRays.h"
@@ -18,33 +19,57 @@
 
 namespace {
 
-constexpr double MaxWorkingSemiMajor_px = 120; // larger rings are fitted on a reduced copy
-constexpr double CropMarginShare = 0.3;        // of the seed's radius, around the rings
+// Larger rings are fitted on a reduced copy: 120 px of semi-major axis still place the edge to
+// hundredths of a pixel, in a tenth of a second or two.
+constexpr double MaxWorkingSemiMajor_px = 120;
+// Around the rings: room for the widest blur's reach and a start that falls short of the tips.
+constexpr double CropMarginShare = 0.3; // of the start's semi-major axis
 constexpr double CropMargin_px = 12;
+// The blur the fit starts from, crop pixels: a typical night's seeing.
 constexpr double StartSigma_px = 1.5;
 // A seed this elongated holds the rings (1 / sin B >= 2.2 at Saturn's widest opening); a
 // globe that faint rings cross in front of is cut into a shorter shape.
 constexpr double RingsInSeedElongation = 1.8;
-constexpr int AngleSteps = 180;                  // tried for the rings' line, over half a turn
-constexpr double AnsaFrom = 0.55, AnsaTo = 0.95; // of the outer radius: the ansae's light
-constexpr double SkyFrom = 1.35, SkyTo = 1.6;    // of the outer radius: sky beyond the tips
+// Directions tried for the rings' line, a degree apart over half a turn: within the fit's reach.
+constexpr int AngleSteps = 180;
+// Of the outer radius: the ansae's light, beyond the globe (0.44) and inside the A ring's edge;
+// the sky beyond the tips and their blur.
+constexpr double AnsaFrom = 0.55, AnsaTo = 0.95;
+constexpr double SkyFrom = 1.35, SkyTo = 1.6;
+// Along the rings' line: half a pixel places its half-light point to a fraction of the blur.
 constexpr double LineStep_px = 0.5;
-constexpr double SmallestSigma_px = 0.2;
-constexpr double BlurReach = 3;         // sigmas beyond the outer edge that take part
-constexpr double InnerMaskRatio = 0.78; // of the outer radius: the B ring's outer part and out
-constexpr int Rounds = 3;               // of masks and robust weights
-constexpr int MaxIterations = 25;
-constexpr int MinimumPixels = 60;
-constexpr double ClippedShare = 0.9; // of the A ring's pixels
+// Of the outer radius, the fitted pixels' inner bound: inside the B ring's outer edge (0.86),
+// so that both edges of the Cassini division help place the A ring.
+constexpr double InnerMaskRatio = 0.78;
+// Rounds of masks and robust weights: the plain model, then two with Tukey's weights and the
+// spread light.
+constexpr int Rounds = 3;
+// Of the A ring's pixels clipped, beyond which the rings give no result: a tenth unclipped
+// still holds its level.
+constexpr double ClippedShare = 0.9;
 // In a grey picture no colour channel is less clipped: the lower bounds then hold the edge
 // until a few per cent of the A ring's pixels remain below the full scale.
 constexpr double GreyClippedShare = 0.98;
-constexpr double RingSignificance = 5; // standard errors of the A ring's brightness
-constexpr double StrayShare = 0.25;    // of the seed's radius
-constexpr int NonlinearCount = 5;      // centre, semi-major axis, angle, blur
+// Standard errors of the A ring's brightness it must stand out by: noise alone reaches five
+// only by rare chance.
+constexpr double RingSignificance = 5;
+// Forward differences: a fiftieth of a crop pixel in the centre and axis, the angle moving the
+// tips as far, a hundredth in the blur; the model's edges are ramped over half a pixel's
+// sub-samples, so it moves smoothly at that scale.
+constexpr double PositionStep_px = 0.02;
+constexpr double SigmaStep_px = 0.01;
+// The outline's least semi-major axis in the angle's step: a crop pixel.
+constexpr double LeastSemiMajor_px = 1.0;
+// The brightness scatter's least slope across the edge: an A ring of no light still divides.
+constexpr double LeastSlope = 1e-12;
+
+// The ring outline's parameters by index.
+enum { CenterXParam, CenterYParam, SemiMajorParam, AngleParam, SigmaParam, RingParamCount };
+constexpr int NonlinearCount = 5; // centre, semi-major axis, angle, blur
 
 TRingOutline OutlineOf(const std::vector<double>& p) {
-    return {p[0], p[1], p[2], p[3], std::max(p[4], SmallestSigma_px)};
+    return {p[CenterXParam], p[CenterYParam], p[SemiMajorParam], p[AngleParam],
+            std::max(p[SigmaParam], SmallestSigma_px)};
 }
 
 struct TSelection {
@@ -119,7 +144,8 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
     const TRingOutline o = OutlineOf(run.Params);
     cv::Mat covariance;
     cv::invert(run.Normal, covariance, cv::DECOMP_SVD);
-    const double statistical = f * f * variance * std::max(covariance.at<double>(2, 2), 0.0);
+    const double statistical =
+        f * f * variance * std::max(covariance.at<double>(SemiMajorParam, SemiMajorParam), 0.0);
     const double sigma = f * o.Sigma_px;
     TLimbFit result;
     result.Diameter_px = 2 * f * o.SemiMajor;
@@ -134,7 +160,7 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
         std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));
     // The brightness scatter as a distance across the A ring's blurred edge.
     const double slope = std::abs(run.Fit.Levels[0]) / (o.Sigma_px * std::sqrt(2 * Pi));
-    result.Residual_px = f * std::sqrt(variance) / std::max(slope, 1e-12);
+    result.Residual_px = f * std::sqrt(variance) / std::max(slope, LeastSlope);
     result.BlurSigma_px = sigma;
     return result;
 }
@@ -205,6 +231,21 @@ double LineReach(const TLumaSampler& sampler, double cx, double cy, double angle
     return semiMajor;
 }
 
+// The forward-difference steps at `p`.
+std::vector<double> RingSteps(const std::vector<double>& p) {
+    std::vector<double> steps(RingParamCount, PositionStep_px);
+    steps[AngleParam] = PositionStep_px / std::max(p[SemiMajorParam], LeastSemiMajor_px);
+    steps[SigmaParam] = SigmaStep_px;
+    return steps;
+}
+
+// The bounds below: the blur's alone.
+std::vector<double> RingLowest() {
+    std::vector<double> lowest(RingParamCount, -INFINITY);
+    lowest[SigmaParam] = SmallestSigma_px;
+    return lowest;
+}
+
 // The fit from `p` in rounds of pixel selection and robust weights, the later ones with the
 // spread light; `sel` the last round's pixels, `plainSemiMajor` the first round's edge. Nullopt
 // (reason in `why`) for too few pixels, most of the A ring clipped, or a fit that does not settle.
@@ -235,18 +276,18 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
         const TModelProblem problem{[&](const std::vector<double>& q) {
                                         return SolveRingModel(crop, OutlineOf(q), s, pixels);
                                     },
-                                    {0.02, 0.02, 0.02, 0.02 / std::max(p[2], 1.0), 0.01},
-                                    {-INFINITY, -INFINITY, -INFINITY, -INFINITY, SmallestSigma_px}};
-        run = MinimiseModel(problem, p, pixels, MaxIterations);
+                                    RingSteps(p), RingLowest()};
+        run = MinimiseModel(problem, p, pixels, ModelIterations);
         if (round == 0) {
-            plainSemiMajor = run.Params[2];
+            plainSemiMajor = run.Params[SemiMajorParam];
         }
         p = run.Params;
         if (!run.Fit.Solved) {
             break;
         }
     }
-    if (!run.Fit.Solved || !run.Settled || !std::isfinite(p[2]) || run.Normal.empty()) {
+    if (!run.Fit.Solved || !run.Settled || !std::isfinite(p[SemiMajorParam]) ||
+        run.Normal.empty()) {
         why = TLimbNoFit::NoLimbProfile;
         return std::nullopt;
     }
@@ -274,9 +315,12 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     const double f = crop.Factor;
     solved.AxisRatio = std::clamp(model.AxisRatio, 0.0, 1.0);
     TSelection sel;
-    const std::vector<double> p0 = {(seed->CenterX - crop.OriginX) / f,
-                                    (seed->CenterY - crop.OriginY) / f, start / f, angle,
-                                    StartSigma_px};
+    std::vector<double> p0(RingParamCount);
+    p0[CenterXParam] = (seed->CenterX - crop.OriginX) / f;
+    p0[CenterYParam] = (seed->CenterY - crop.OriginY) / f;
+    p0[SemiMajorParam] = start / f;
+    p0[AngleParam] = angle;
+    p0[SigmaParam] = StartSigma_px;
     double plain = 0;
     auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, plain, why);
     if (!run && why == TLimbNoFit::Clipped && !LeastClippedChannel(picture)) {
@@ -285,7 +329,7 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     if (!run) {
         return std::nullopt;
     }
-    if (std::abs(f * run->Params[2] / start - 1) > StrayShare) {
+    if (std::abs(f * run->Params[SemiMajorParam] / start - 1) > StrayShare) {
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "limbfit/saturn/RingPlaneModel.h"
 
+#include "limbfit/ellipse/EllipseFit.h"
 #include "limbfit/saturn/RingPlaneLight.h"
 
 #include <opencv2/core.hpp>
@@ -11,8 +12,10 @@
 
 namespace {
 
-constexpr double SmallestAxisRatio = 1e-3; // rings exactly edge-on have no area to draw
+// The Gaussian kernel's half-width: 4 sigmas hold all but 6e-5 of its light.
 constexpr double BlurKernelSigmas = 4;
+// The spread light's widths: a sharpened rim's moat and a seeing's wings within 2 and 4 blur
+// sigmas, a haze's glow over a tenth of the rings.
 constexpr double SpreadNearSigmas = 2;
 constexpr double SpreadFarSigmas = 4;
 constexpr double SpreadFarShare = 0.1; // of the outer radius
@@ -192,7 +195,7 @@ std::vector<cv::Mat> SpreadLight(const TRingCrop& crop, const TRingOutline& o, d
                                  const std::vector<double>& widths_px, const TGlobeView* globe) {
     const cv::Rect whole(0, 0, crop.Luma.cols, crop.Luma.rows);
     const std::vector<cv::Mat> maps =
-        RingLightMaps(whole, crop.Zones, o, std::max(axisRatio, SmallestAxisRatio), globe);
+        RingLightMaps(whole, crop.Zones, o, std::max(axisRatio, LeastAxisRatio), globe);
     cv::Mat light = cv::Mat::zeros(whole.size(), CV_64F);
     for (std::size_t k = 0; k < maps.size() && k < levels.size(); ++k) {
         light += levels[k] * maps[k];
@@ -210,7 +213,7 @@ std::vector<double> SpreadWidths(const TRingOutline& o) {
 }
 
 double RingPlaneRadius(const TRingOutline& o, double axisRatio, double x, double y) {
-    const double s = std::max(axisRatio, SmallestAxisRatio);
+    const double s = std::max(axisRatio, LeastAxisRatio);
     const double dx = x - o.CenterX, dy = y - o.CenterY;
     const double c = std::cos(o.Angle_rad), sn = std::sin(o.Angle_rad);
     return std::hypot(dx * c + dy * sn, (-dx * sn + dy * c) / s) / o.SemiMajor;
@@ -224,7 +227,7 @@ TRingModelFit SolveRingModel(const TRingCrop& crop, const TRingOutline& o, doubl
     }
     const cv::Rect roi = Reached(crop, pixels, o.Sigma_px);
     std::vector<cv::Mat> blurred =
-        RingLightMaps(roi, crop.Zones, o, std::max(axisRatio, SmallestAxisRatio), globe);
+        RingLightMaps(roi, crop.Zones, o, std::max(axisRatio, LeastAxisRatio), globe);
     for (cv::Mat& map : blurred) {
         map = Blurred(map, o.Sigma_px);
     }

@@ -35,6 +35,12 @@ struct TRingOutline {
     double Sigma_px = 1;
 };
 
+// The model's least blur: a fifth of a crop pixel, below which the pixels' own integration
+// hides any further sharpness.
+inline constexpr double SmallestSigma_px = 0.2;
+// Pixels, at least, the model is fitted to: ten for each of its levels and shapes.
+inline constexpr int MinimumPixels = 60;
+
 inline constexpr int RingZoneCount = 4; // A ring, Cassini division, B ring, inside
 inline constexpr int SkyLevelCount = 3; // the sky: level, x and y slopes
 
@@ -53,7 +59,7 @@ struct TGlobeView {
     double SunU = 0, SunV = 0, SunW = 1;
     bool ShadowOnRings = true; // the globe's shadow drawn on the rings
 };
-inline constexpr int GlobeLevelCount = 2;
+inline constexpr int GlobeLevelCount = 2; // the globe's a and b
 
 // Which crop pixels take part, and how much each weighs.
 struct TRingPixels {

@@ -1,5 +1,6 @@
 #include "limbfit/saturn/SaturnGlobeFit.h"
 #include "limbfit/AngleUnits.h"
+#include "limbfit/error/LimbError.h"
 #include "limbfit/error/SaturnError.h"
 
 #include "limbfit/rays/LimbRaySets.h"
@@ -14,16 +15,23 @@
 
 namespace {
 
-constexpr double BlurReach = 3;     // sigmas beyond the limb that take part
-constexpr double InwardShare = 0.3; // of the semi-minor axis, at least, inside the limb
-constexpr double PhaseNegligible_deg = 0.5;
-constexpr int SunDirections = 8; // tried before the fit, around the disk
-constexpr int Rounds = 2;        // the second with robust weights
-constexpr int MaxIterations = 25;
-constexpr int MinimumPixels = 60;
-constexpr double ClippedShare = 0.25; // of the pixels about the limb
-constexpr double StrayShare = 0.25;
-constexpr double SmallestSigma_px = 0.2;
+// Of the semi-minor axis, at least, fitted inside the limb: the a + b mu law's reach, the
+// rings' footprint crossing it modelled rather than cut away.
+constexpr double GlobeInwardShare = 0.3;
+// The Sun's directions tried before the fit, around the disk: 45 degrees apart, within the
+// fit's reach of the truth.
+constexpr int SunDirections = 8;
+constexpr int Rounds = 2; // the second with robust weights and the spread light
+// Of the pixels about the limb clipped, beyond which no result: the light law and blur then
+// trade with the size (90 % left results 0.3 to 0.5 % off at about 2 sigma).
+constexpr double ClippedShare = 0.25;
+// Forward differences: a fiftieth of a crop pixel in the axis, a hundredth in the blur and a
+// hundredth of a radian in the Sun's direction; the model moves smoothly at that scale.
+constexpr double SemiMajorStep_px = 0.02;
+constexpr double SigmaStep_px = 0.01;
+constexpr double SunStep_rad = 0.01;
+// The globe's least semi-major axis: a crop pixel.
+constexpr double LeastSemiMajor_px = 1.0;
 
 // Parameters: globe semi-major axis, blur sigma, the Sun's direction around the disk.
 enum { SemiMajorParam, SigmaParam, SunParam };
@@ -33,7 +41,7 @@ TGlobeView ViewOf(const std::vector<double>& p, const TLimbModel& model, double 
     const double phase = model.PhaseAngle_deg * DegreesToRadians;
     TGlobeView view;
     view.SemiMajor = p[SemiMajorParam];
-    view.AxisRatio = std::clamp(model.AxisRatio, 1e-3, 1.0);
+    view.AxisRatio = std::clamp(model.AxisRatio, LeastAxisRatio, 1.0);
     view.FrontSign = frontSign;
     view.CosB = std::sqrt(1 - s * s);
     view.SunU = std::sin(phase) * std::cos(p[SunParam]);
@@ -53,7 +61,7 @@ TRingPixels LimbPixels(const TRingCrop& crop, const TRingOutline& rings, const T
     TRingPixels pixels;
     const double reach = BlurReach * sigma + ReachMargin_px;
     const double b = globe.SemiMajor * globe.AxisRatio;
-    const double inward = std::max(reach, InwardShare * b);
+    const double inward = std::max(reach, GlobeInwardShare * b);
     const double c = std::cos(rings.Angle_rad), sn = std::sin(rings.Angle_rad);
     for (int y = 0; y < crop.Luma.rows; ++y) {
         for (int x = 0; x < crop.Luma.cols; ++x) {
@@ -132,8 +140,8 @@ TModelRun MinimiseGlobe(const TGlobeProblem& problem, std::vector<double>& p,
                         const TRingPixels& pixels) {
     TModelProblem minimised{
         [&](const std::vector<double>& q) { return problem.Evaluate(q, pixels); },
-        {0.02, 0.01, 0.01},
-        {1.0, SmallestSigma_px, -INFINITY}};
+        {SemiMajorStep_px, SigmaStep_px, SunStep_rad},
+        {LeastSemiMajor_px, SmallestSigma_px, -INFINITY}};
     if (problem.Model.PhaseAngle_deg <= PhaseNegligible_deg) {
         minimised.Evaluate = [&](const std::vector<double>& q) {
             return problem.Evaluate({q[SemiMajorParam], q[SigmaParam], 0}, pixels);
@@ -142,7 +150,7 @@ TModelRun MinimiseGlobe(const TGlobeProblem& problem, std::vector<double>& p,
         minimised.Lowest.pop_back();
     }
     const std::vector<double> start(p.begin(), p.begin() + minimised.Steps.size());
-    TModelRun run = MinimiseModel(minimised, start, pixels, MaxIterations);
+    TModelRun run = MinimiseModel(minimised, start, pixels, ModelIterations);
     std::copy(run.Params.begin(), run.Params.end(), p.begin());
     return run;
 }
