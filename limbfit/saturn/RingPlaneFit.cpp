@@ -246,6 +246,30 @@ std::vector<double> RingLowest() {
     return lowest;
 }
 
+// Why the rounds stop at selection `sel`: too few pixels, or most of the A ring clipped.
+std::optional<TLimbNoFit> SelectionRefused(const TSelection& sel, double clippedShare) {
+    if (int(sel.Pixels.Index.size()) < MinimumPixels) {
+        return TLimbNoFit::TooFewPoints;
+    }
+    if (sel.ClippedPixels > clippedShare * sel.RingPixels) {
+        return TLimbNoFit::Clipped;
+    }
+    return std::nullopt;
+}
+
+// The pixels again with Tukey's weights from the model at `p`, and the light spread wider than
+// the blur by the last fit's `levels`.
+TSelection Reweighted(const TRingCrop& crop, const std::vector<double>& p, double s,
+                      const std::vector<double>& levels, TSelection sel,
+                      std::vector<double>& weights) {
+    std::fill(sel.Pixels.Weight.begin(), sel.Pixels.Weight.end(), 1.0);
+    weights =
+        RobustWeights(crop.Luma, sel.Pixels, SolveRingModel(crop, OutlineOf(p), s, sel.Pixels));
+    sel = SelectPixels(crop, OutlineOf(p), s, weights);
+    sel.Pixels.Spread = SpreadLight(crop, OutlineOf(p), s, levels, SpreadWidths(OutlineOf(p)));
+    return sel;
+}
+
 // The fit from `p` in rounds of pixel selection and robust weights, the later ones with the
 // spread light; `sel` the last round's pixels, `plainSemiMajor` the first round's edge. Nullopt
 // (reason in `why`) for too few pixels, most of the A ring clipped, or a fit that does not settle.
@@ -256,21 +280,12 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
     std::vector<double> weights;
     for (int round = 0; round < Rounds; ++round) {
         sel = SelectPixels(crop, OutlineOf(p), s, weights);
-        if (int(sel.Pixels.Index.size()) < MinimumPixels) {
-            why = TLimbNoFit::TooFewPoints;
-            return std::nullopt;
-        }
-        if (sel.ClippedPixels > clippedShare * sel.RingPixels) {
-            why = TLimbNoFit::Clipped;
+        if (const auto refused = SelectionRefused(sel, clippedShare)) {
+            why = *refused;
             return std::nullopt;
         }
         if (round > 0) {
-            std::fill(sel.Pixels.Weight.begin(), sel.Pixels.Weight.end(), 1.0);
-            weights = RobustWeights(crop.Luma, sel.Pixels,
-                                    SolveRingModel(crop, OutlineOf(p), s, sel.Pixels));
-            sel = SelectPixels(crop, OutlineOf(p), s, weights);
-            sel.Pixels.Spread =
-                SpreadLight(crop, OutlineOf(p), s, run.Fit.Levels, SpreadWidths(OutlineOf(p)));
+            sel = Reweighted(crop, p, s, run.Fit.Levels, std::move(sel), weights);
         }
         const TRingPixels& pixels = sel.Pixels;
         const TModelProblem problem{[&](const std::vector<double>& q) {
@@ -278,9 +293,7 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
                                     },
                                     RingSteps(p), RingLowest()};
         run = MinimiseModel(problem, p, pixels, ModelIterations);
-        if (round == 0) {
-            plainSemiMajor = run.Params[SemiMajorParam];
-        }
+        plainSemiMajor = round == 0 ? run.Params[SemiMajorParam] : plainSemiMajor;
         p = run.Params;
         if (!run.Fit.Solved) {
             break;
@@ -292,6 +305,31 @@ std::optional<TModelRun> FitRounds(const TRingCrop& crop, std::vector<double> p,
         return std::nullopt;
     }
     return run;
+}
+
+// The parameters the fit starts from: the seed's centre, the rings' line `angle` and the
+// semi-major axis `start` (picture pixels) in the crop, and a typical blur.
+std::vector<double> StartParams(const TRingCrop& crop, const TLimbSeed& seed, double start,
+                                double angle) {
+    const double f = crop.Factor;
+    std::vector<double> p(RingParamCount);
+    p[CenterXParam] = (seed.CenterX - crop.OriginX) / f;
+    p[CenterYParam] = (seed.CenterY - crop.OriginY) / f;
+    p[SemiMajorParam] = start / f;
+    p[AngleParam] = angle;
+    p[SigmaParam] = StartSigma_px;
+    return p;
+}
+
+// The spread light may share the A ring's light where the zones blur together: whether the
+// A ring stands out without it at `params`.
+bool StandsOutUnspread(const TRingCrop& crop, const std::vector<double>& params, double s,
+                       const TSelection& sel) {
+    TRingPixels unspread = sel.Pixels;
+    unspread.Spread.clear();
+    const TRingModelFit bare = SolveRingModel(crop, OutlineOf(params), s, unspread);
+    return bare.Solved &&
+           RingStandsOut(bare, unspread, ResidualVariance(bare, unspread, NonlinearCount));
 }
 
 } // namespace
@@ -312,15 +350,9 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
                              CropMargin_px + CropMarginShare * start, MaxWorkingSemiMajor_px);
     solved.Crop.Zones = model.RingZones;
     const TRingCrop& crop = solved.Crop;
-    const double f = crop.Factor;
     solved.AxisRatio = std::clamp(model.AxisRatio, 0.0, 1.0);
     TSelection sel;
-    std::vector<double> p0(RingParamCount);
-    p0[CenterXParam] = (seed->CenterX - crop.OriginX) / f;
-    p0[CenterYParam] = (seed->CenterY - crop.OriginY) / f;
-    p0[SemiMajorParam] = start / f;
-    p0[AngleParam] = angle;
-    p0[SigmaParam] = StartSigma_px;
+    const std::vector<double> p0 = StartParams(crop, *seed, start, angle);
     double plain = 0;
     auto run = FitRounds(crop, p0, solved.AxisRatio, ClippedShare, sel, plain, why);
     if (!run && why == TLimbNoFit::Clipped && !LeastClippedChannel(picture)) {
@@ -329,22 +361,15 @@ std::optional<TRingPlaneSolution> SolveRingPlane(const cv::Mat& picture, const T
     if (!run) {
         return std::nullopt;
     }
-    if (std::abs(f * run->Params[SemiMajorParam] / start - 1) > StrayShare) {
+    if (std::abs(crop.Factor * run->Params[SemiMajorParam] / start - 1) > StrayShare) {
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
-    const double variance = ResidualVariance(run->Fit, sel.Pixels, NonlinearCount);
-    // The spread light may share the A ring's light where the zones blur together: the A ring
-    // must stand out without it.
-    TRingPixels unspread = sel.Pixels;
-    unspread.Spread.clear();
-    const TRingModelFit bare =
-        SolveRingModel(crop, OutlineOf(run->Params), solved.AxisRatio, unspread);
-    if (!bare.Solved ||
-        !RingStandsOut(bare, unspread, ResidualVariance(bare, unspread, NonlinearCount))) {
+    if (!StandsOutUnspread(crop, run->Params, solved.AxisRatio, sel)) {
         why = TLimbNoFit::NotClear;
         return std::nullopt;
     }
+    const double variance = ResidualVariance(run->Fit, sel.Pixels, NonlinearCount);
     solved.Outline = OutlineOf(run->Params);
     solved.Fit = Result(crop, *run, sel, solved.AxisRatio, variance, plain);
     return solved;

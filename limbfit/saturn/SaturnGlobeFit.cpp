@@ -174,8 +174,54 @@ TLimbFit Result(const TRingPlaneSolution& rings, const TModelRun& run, const TRi
     return result;
 }
 
-// The globe's limb fitted with the rings' centre, angle and footprint held, the second round
-// with the light spread wider than the blur; nullopt (reason
+// The pixels about the limb again with Tukey's weights from the model at `p`, and the light
+// spread wider than the blur by the last fit's `levels`.
+TRingPixels Reweighted(const TGlobeProblem& problem, const std::vector<double>& p,
+                       const TRingPixels& pixels, const std::vector<double>& levels) {
+    const TRingPlaneSolution& rings = problem.Rings;
+    const std::vector<double> weights =
+        RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
+    TRingPixels reweighted =
+        LimbPixels(rings.Crop, rings.Outline, ViewOf(p, problem.Model, 1), p[SigmaParam], weights);
+    TRingOutline outline = rings.Outline;
+    outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
+    const TGlobeView view = problem.View(p);
+    reweighted.Spread =
+        SpreadLight(rings.Crop, outline, rings.AxisRatio, levels, SpreadWidths(outline), &view);
+    return reweighted;
+}
+
+// The fit's rounds from `p` on, the second with the robust weights and the spread light;
+// `pixels` the last round's, `plainSemiMajor` the first round's axis. Nullopt (reason in `why`)
+// for too few pixels or a limb clipped over much of its band.
+std::optional<TModelRun> FitGlobeRounds(TGlobeProblem& problem, std::vector<double>& p,
+                                        TRingPixels& pixels, double& plainSemiMajor,
+                                        TLimbNoFit& why) {
+    const TRingPlaneSolution& rings = problem.Rings;
+    TModelRun run;
+    for (int round = 0; round < Rounds; ++round) {
+        pixels =
+            LimbPixels(rings.Crop, rings.Outline, ViewOf(p, problem.Model, 1), p[SigmaParam], {});
+        if (int(pixels.Index.size()) < MinimumPixels || (round == 0 && MostlyClipped(pixels))) {
+            why = int(pixels.Index.size()) < MinimumPixels ? TLimbNoFit::TooFewPoints
+                                                           : TLimbNoFit::Clipped;
+            return std::nullopt;
+        }
+        if (round == 0) {
+            ChooseSides(problem, p, pixels);
+        } else {
+            pixels = Reweighted(problem, p, pixels, run.Fit.Levels);
+        }
+        run = MinimiseGlobe(problem, p, pixels);
+        plainSemiMajor = round == 0 ? p[SemiMajorParam] : plainSemiMajor;
+        if (!run.Fit.Solved) {
+            break;
+        }
+    }
+    return run;
+}
+
+// The globe's limb fitted with the rings' centre, angle and footprint held; nullopt (reason
 // in `why`) for too few pixels, a limb clipped over much of its band, a fit that does not
 // settle or one that strays from the rings' own scale.
 std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLimbModel& model,
@@ -184,40 +230,12 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
     std::vector<double> p = {start, rings.Outline.Sigma_px, 0};
     TGlobeProblem problem{rings.Crop, rings, model};
     TRingPixels pixels;
-    TModelRun run;
-    std::vector<double> weights;
     double plainSemiMajor = start;
-    for (int round = 0; round < Rounds; ++round) {
-        pixels = LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], {});
-        if (int(pixels.Index.size()) < MinimumPixels) {
-            why = TLimbNoFit::TooFewPoints;
-            return std::nullopt;
-        }
-        if (round == 0 && MostlyClipped(pixels)) {
-            why = TLimbNoFit::Clipped;
-            return std::nullopt;
-        }
-        if (round == 0) {
-            ChooseSides(problem, p, pixels);
-        } else {
-            weights = RobustWeights(rings.Crop.Luma, pixels, problem.Evaluate(p, pixels));
-            pixels =
-                LimbPixels(rings.Crop, rings.Outline, ViewOf(p, model, 1), p[SigmaParam], weights);
-            TRingOutline outline = rings.Outline;
-            outline.Sigma_px = std::max(p[SigmaParam], SmallestSigma_px);
-            const TGlobeView view = problem.View(p);
-            pixels.Spread = SpreadLight(rings.Crop, outline, rings.AxisRatio, run.Fit.Levels,
-                                        SpreadWidths(outline), &view);
-        }
-        run = MinimiseGlobe(problem, p, pixels);
-        if (round == 0) {
-            plainSemiMajor = p[SemiMajorParam];
-        }
-        if (!run.Fit.Solved) {
-            break;
-        }
+    const auto run = FitGlobeRounds(problem, p, pixels, plainSemiMajor, why);
+    if (!run) {
+        return std::nullopt;
     }
-    if (!run.Fit.Solved || !run.Settled || run.Normal.empty()) {
+    if (!run->Fit.Solved || !run->Settled || run->Normal.empty()) {
         why = TLimbNoFit::NoLimbProfile;
         return std::nullopt;
     }
@@ -225,7 +243,7 @@ std::optional<TLimbFit> FitGlobeLimb(const TRingPlaneSolution& rings, const TLim
         why = TLimbNoFit::Implausible;
         return std::nullopt;
     }
-    return Result(rings, run, pixels, model, plainSemiMajor);
+    return Result(rings, *run, pixels, model, plainSemiMajor);
 }
 
 } // namespace
