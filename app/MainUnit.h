@@ -3,7 +3,7 @@
 #include "app/OpeningNote.h"
 #include "astro/DateTime.h"
 #include "imaging/CvBox2D.h"
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 #include "measure/PixelPoint.h"
 #include "measure/ResultLine.h"
 #include "workflow/PictureOpening.h"

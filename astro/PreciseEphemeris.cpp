@@ -1,6 +1,7 @@
 #include "astro/PreciseEphemeris.h"
 
 #include "astro/OrvalisError.h"
+#include "astro/SaturnRings.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -35,8 +36,8 @@ struct TBodyData {
 // above the photospheric 695 700 km of IAU 2015 B3; Venus's cloud tops about 70 km above
 // 6051.8 km (Titov et al. 2018, Space Sci. Rev. 214, 126), +-10 km; Jupiter's and Saturn's
 // limbs a picture shows above the 1-bar radii, +-30 km; Mars's flattening, which a round fit
-// averages, 0.17 %; the A ring's outer edge, 136 775 km (Cuzzi et al. 2010, Icarus 209, 1),
-// whose Janus 7:6 resonance lobes move it about +-15 km. Poles: IAU WGCCRE 2009 (Archinal et
+// averages, 0.17 %; Saturn's globe and the A ring's outer edge from astro/SaturnRings.h, the
+// edge's Janus 7:6 resonance lobes moving it about +-15 km. Poles: IAU WGCCRE 2009 (Archinal et
 // al. 2011, Celest. Mech. Dyn. Astr. 109, 101), their secular terms only.
 constexpr std::array<TBodyData, EphemerisBodyCount> Bodies = {{
     {0, 696342, 696342, 0.00092, 0, 286.13, 0, 63.87, 0},
@@ -44,8 +45,9 @@ constexpr std::array<TBodyData, EphemerisBodyCount> Bodies = {{
     {2, 6122, 6122, 10.0 / 6122, 1060, 272.76, 0, 67.16, 0},
     {4, 3396.19, 3376.20, 0.0017, 7690, 317.68143, -0.1061, 52.88650, -0.0609},
     {5, 71492, 66854, 30.0 / 71492, 71700, 268.056595, -0.006499, 64.495303, 0.002413},
-    {6, 60268, 54364, 30.0 / 60268, 199000, 40.589, -0.036, 83.537, -0.004},
-    {6, 136775, 136775, 15.0 / 136775, 199000, 40.589, -0.036, 83.537, -0.004},
+    {6, SaturnEquatorialRadius_km, SaturnPolarRadius_km, 30.0 / SaturnEquatorialRadius_km, 199000,
+     40.589, -0.036, 83.537, -0.004},
+    {6, ARingOuter_km, ARingOuter_km, 15.0 / ARingOuter_km, 199000, 40.589, -0.036, 83.537, -0.004},
 }};
 
 using TVector = std::array<double, 3>;

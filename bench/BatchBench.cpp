@@ -3,10 +3,10 @@
 // FITS with the specified steps against cfitsio's bare read of the same bytes (goal: at most
 // 1.3 times).
 
-#include "../tests/support/SerWriter.h"
 #include "BenchPictures.h"
 #include "FitsBenchBytes.h"
 #include "ProcessMemory.h"
+#include "support/SerWriter.h"
 
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"

@@ -2,7 +2,7 @@
 // and the opening of a 24-megapixel 16-bit FITS against cfitsio's bare read of the same
 // bytes (goal: at most 1.3 times). The files are made here, into a temporary folder.
 
-#include "../tests/support/SerWriter.h"
+#include "support/SerWriter.h"
 
 #include "camera/FitsReader.h"
 #include "camera/SerVideo.h"

@@ -8,8 +8,8 @@
 #include "BenchWindow.h"
 #include "ProcessMemory.h"
 
-#include "../tests/support/HostilePictureFiles.h"
 #include "imaging/DiskDetector.h"
+#include "support/HostilePictureFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

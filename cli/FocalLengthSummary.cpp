@@ -10,16 +10,6 @@
 
 namespace {
 
-double MedianOf(std::vector<double>& values) {
-    const std::size_t half = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + half, values.end());
-    const double upper = values[half];
-    if (values.size() % 2 == 1) {
-        return upper;
-    }
-    return (*std::max_element(values.begin(), values.begin() + half) + upper) / 2;
-}
-
 QJsonObject CountsJson(const std::map<std::string, int>& counts) {
     QJsonObject json;
     for (const auto& [reason, count] : counts) {
@@ -71,11 +61,11 @@ std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
     }
     TRobustSpread spread;
     spread.Count = int(values.size());
-    spread.Median = MedianOf(values);
+    spread.Median = MiddleMedian(values);
     for (double& value : values) {
         value = std::abs(value - spread.Median);
     }
-    spread.Sigma = MadToSigma * MedianOf(values);
+    spread.Sigma = MadToSigma * MiddleMedian(values);
     spread.MedianError = MedianErrorPerMeanError * spread.Sigma / std::sqrt(double(spread.Count));
     return spread;
 }

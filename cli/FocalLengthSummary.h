@@ -1,5 +1,7 @@
 #pragma once
 
+#include "limbfit/Statistics.h"
+
 #include <QJsonObject>
 
 #include <map>
@@ -11,7 +13,6 @@
 // the median absolute deviation scaled to a normal distribution's sigma, and the median's
 // standard error.
 
-inline constexpr double MadToSigma = 1.4826;              // sigma / MAD of a normal distribution
 inline constexpr double MedianErrorPerMeanError = 1.2533; // sqrt(pi / 2), for large samples
 
 struct TRobustSpread {

@@ -5,8 +5,8 @@
 // JPEG and PNG, float pictures, GIF, DICOM). Deterministic: the same bytes on every run, so
 // nothing binary is kept in the repository.
 
-#include "../tests/support/HostilePictureFiles.h"
-#include "../tests/support/SerWriter.h"
+#include "support/HostilePictureFiles.h"
+#include "support/SerWriter.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>

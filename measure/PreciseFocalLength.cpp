@@ -3,6 +3,7 @@
 #include "astro/AngleConstants.h"
 #include "astro/NumberFormat.h"
 #include "astro/PreciseEphemeris.h"
+#include "astro/SaturnRings.h"
 #include "measure/Readout.h"
 
 #include <algorithm>
@@ -15,13 +16,9 @@ constexpr double MillimetresPerMicrometre = 0.001;
 // A standard error is never shown as 0 mm: below half a millimetre it shows as 1.
 constexpr long long LeastShownError_mm = 1;
 
-// Radii of the body model, km: Jupiter 71 492 x 66 854, Saturn 60 268 x 54 364.
+// Radii of the body model, km: Jupiter 71 492 x 66 854.
 constexpr double JupiterPolarOverEquator = 66854.0 / 71492.0;
-constexpr double SaturnPolarOverEquator = 54364.0 / 60268.0;
-constexpr double SaturnEquator_km = 60268.0;
-// The readout's ring radius and the C ring's inner edge (Cuzzi et al. 2010, Icarus 209, 1).
-constexpr double ReadoutRingRadius_km = 140390.0;
-constexpr double RingInnerEdge_km = 74658.0;
+constexpr double SaturnPolarOverEquator = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
 constexpr double VenusSurface_km = 6052.0; // the readout's Venus
 
 const double RingOuterEdge_km = VisibleLimbRadius_km(TEphemerisBody::SaturnRings);
@@ -33,6 +30,15 @@ bool Positive(double value) {
 }
 
 } // namespace
+
+TRingZones SaturnRingZones() {
+    return {ARingInner_km / ARingOuter_km,
+            BRingOuter_km / ARingOuter_km,
+            BRingInner_km / ARingOuter_km,
+            CRingInner_km / ARingOuter_km,
+            SaturnEquatorialRadius_km / ARingOuter_km,
+            SaturnPolarOverEquator};
+}
 
 TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt_deg) {
     TLimbModel model;
@@ -50,15 +56,17 @@ TLimbModel LimbModelFor(int target_index, double phaseAngle_deg, double ringTilt
         break;
     case SaturnGlobeTarget:
         model.AxisRatio = std::hypot(SaturnPolarOverEquator * cosB, sinB);
-        model.RingOuterRatio = RingOuterEdge_km / SaturnEquator_km;
-        model.RingInnerRatio = RingInnerEdge_km / SaturnEquator_km;
+        model.RingOuterRatio = RingOuterEdge_km / SaturnEquatorialRadius_km;
+        model.RingInnerRatio = CRingInner_km / SaturnEquatorialRadius_km;
         model.RingAxisRatio = sinB;
+        model.RingZones = SaturnRingZones();
         model.Banded = true;
         break;
     case SaturnRingsTarget:
         model.Outline = TLimbOutline::Rings;
         model.AxisRatio = sinB;
-        model.RingOuterRatio = RingOuterEdge_km / SaturnEquator_km;
+        model.RingOuterRatio = RingOuterEdge_km / SaturnEquatorialRadius_km;
+        model.RingZones = SaturnRingZones();
         break;
     default:
         break;

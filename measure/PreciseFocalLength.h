@@ -1,12 +1,15 @@
 #pragma once
 
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 
 #include <optional>
 #include <string>
 
 // The precise measurement: the composite focal length from the fitted limb, with its
 // uncertainty, beside the window's own "FL = ..." line which it never replaces.
+
+// Saturn's ring zones and globe for the ring fits, as ratios of astro/SaturnRings.h's radii.
+TRingZones SaturnRingZones();
 
 // What the limb fit is told about target `target_index` of the window's list (0 "Sun" ...
 // 6 "Saturn(includes rings)"): the outline, its axis ratio as seen (Jupiter's and Saturn's

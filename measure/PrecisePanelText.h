@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 #include "measure/PreciseFocalLength.h"
 
 #include <string>

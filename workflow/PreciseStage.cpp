@@ -1,7 +1,7 @@
 #include "workflow/PreciseStage.h"
 
 #include "astro/OrvalisError.h"
-#include "imaging/LimbFit.h"
+#include "limbfit/LimbFit.h"
 #include "measure/PrecisePanelText.h"
 #include "workflow/PreciseMeasurement.h"
 

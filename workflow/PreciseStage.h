@@ -1,7 +1,7 @@
 #pragma once
 
 #include "astro/PreciseEphemeris.h"
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
 #include "measure/Readout.h"

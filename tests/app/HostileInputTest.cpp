@@ -5,9 +5,9 @@
 
 #include "PictureFixture.h"
 
-#include "../support/HostilePictureFiles.h"
 #include "app/ImageView.h"
 #include "app/TargetComboBox.h"
+#include "support/HostilePictureFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "MainFormFixture.h"
-#include "../support/QtTestApplication.h"
+#include "support/QtTestApplication.h"
 
-#include "../measure/ReferenceReadouts.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
+#include "support/ReferenceReadouts.h"
 
 #include <QApplication>
 #include <QFile>

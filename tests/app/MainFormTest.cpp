@@ -1,10 +1,10 @@
 #include "MainFormFixture.h"
 
-#include "../measure/ReferenceReadouts.h"
 #include "app/LinkLabel.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
 #include "measure/Readout.h"
+#include "support/ReferenceReadouts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "PictureFixture.h"
 
-#include "../support/Contrast.h"
+#include "support/Contrast.h"
 
 #include "app/ImageView.h"
 

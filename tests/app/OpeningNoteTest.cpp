@@ -1,6 +1,6 @@
 #include "PictureFixture.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "MainFormFixture.h"
 
-#include "../measure/PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <QImage>
 #include <QLabel>

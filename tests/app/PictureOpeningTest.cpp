@@ -1,8 +1,8 @@
 #include "PictureFixture.h"
 
-#include "../camera/FitsTestFiles.h"
-#include "../support/HostilePictureFiles.h"
-#include "../support/SerWriter.h"
+#include "support/FitsTestFiles.h"
+#include "support/HostilePictureFiles.h"
+#include "support/SerWriter.h"
 
 #include "app/ImageView.h"
 #include "app/OpenPictureDialog.h"

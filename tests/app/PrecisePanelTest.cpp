@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "../support/Contrast.h"
+#include "support/Contrast.h"
 
 #include "app/PrecisePanel.h"
 #include "measure/PrecisePanelText.h"

@@ -1,5 +1,5 @@
 #include "CameraTestSupport.h"
-#include "FitsTestFiles.h"
+#include "support/FitsTestFiles.h"
 
 #include "astro/OrvalisError.h"
 #include "camera/FitsReader.h"
@@ -156,7 +156,7 @@ TEST(FitsReader, BayerMosaicsShowTheirColourWhateverTheirOffsetAndRowOrder) {
                 const cv::Mat stored = camtest::FlatMosaic(
                     Rows, Cols, CV_16U, Shifted(pattern, dx, dy).c_str(), colour);
                 const TFitsLayout layout{.Texts = {{"BAYERPAT", pattern}, {"ROWORDER", order}},
-                                     .Numbers = {{"XBAYROFF", dx}, {"YBAYROFF", dy}}};
+                                         .Numbers = {{"XBAYROFF", dx}, {"YBAYROFF", dy}}};
                 const cv::Mat read =
                     ReadFits(FitsBytes(folder.File("b.fits"), {stored}, layout), MaxPixels).Picture;
                 ASSERT_EQ(read.type(), CV_16UC3);
@@ -171,9 +171,9 @@ TEST(FitsReader, BayerMosaicsShowTheirColourWhateverTheirOffsetAndRowOrder) {
 TEST(FitsReader, HeaderFactsComeWithThePictureAndThePrimaryFillsTheGaps) {
     const camtest::TTempFolder folder;
     const TFitsLayout layout{.Compressed = true,
-                         .Texts = {{"OBJECT", "Jupiter"}, {"DATE-OBS", "2021-07-15T21:30:20"}},
-                         .Numbers = {{"EXPTIME", 8}, {"XPIXSZ", 2.9}},
-                         .Primary = {{"TELESCOP", "C14"}, {"OBJECT", "Moon"}}};
+                             .Texts = {{"OBJECT", "Jupiter"}, {"DATE-OBS", "2021-07-15T21:30:20"}},
+                             .Numbers = {{"EXPTIME", 8}, {"XPIXSZ", 2.9}},
+                             .Primary = {{"TELESCOP", "C14"}, {"OBJECT", "Moon"}}};
     const TFitsPicture read =
         ReadFits(FitsBytes(folder.File("h.fits"), {FullRange16()}, layout), MaxPixels);
     ASSERT_TRUE(read.Facts.Time);

@@ -1,6 +1,6 @@
 #include "CameraTestSupport.h"
 
-#include "../support/SerWriter.h"
+#include "support/SerWriter.h"
 
 #include "astro/OrvalisError.h"
 #include "camera/SerVideo.h"
@@ -40,10 +40,10 @@ TEST_P(SerLayout, FramesOpenAsThePicturesStored) {
         stored.push_back(file);
     }
     TSerLayout layout{.ColourId = c.ColourId,
-                  .EndianFlag = c.EndianFlag,
-                  .Width = Cols,
-                  .Height = Rows,
-                  .Bits = c.Bits};
+                      .EndianFlag = c.EndianFlag,
+                      .Width = Cols,
+                      .Height = Rows,
+                      .Bits = c.Bits};
     serfile::WriteFile(folder.File("v.ser"), serfile::SerBytes(layout, stored));
 
     const TSerVideo video(folder.File("v.ser"), MaxPixels);
@@ -96,12 +96,12 @@ TEST(SerVideo, HeaderAndTrailerGiveTheirNamesAndUtcTimes) {
     const camtest::TTempFolder folder;
     const std::vector<cv::Mat> frames(3, cv::Mat(Rows, Cols, CV_8UC1, cv::Scalar(9)));
     TSerLayout layout{.Width = Cols,
-                  .Height = Rows,
-                  .Observer = "A. Observer",
-                  .Instrument = "Mono camera 462",
-                  .Telescope = "C14 EdgeHD",
-                  .StartTicks = serfile::Ticks(2021, 7, 15, 23, 30, 10),
-                  .StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 10)};
+                      .Height = Rows,
+                      .Observer = "A. Observer",
+                      .Instrument = "Mono camera 462",
+                      .Telescope = "C14 EdgeHD",
+                      .StartTicks = serfile::Ticks(2021, 7, 15, 23, 30, 10),
+                      .StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 10)};
     for (int i = 0; i < 3; ++i)
         layout.FrameTicks.push_back(serfile::Ticks(2021, 7, 15, 21, 30, 10 + i, 250 * i));
     serfile::WriteFile(folder.File("t.ser"), serfile::SerBytes(layout, frames));
@@ -192,9 +192,9 @@ TEST(SerVideo, BadFilesGiveOneClearMessage) {
 // Frame i is 100 i² everywhere, taken at 21:30:00 + i s.
 serfile::Bytes CountingVideo(int frames, bool trailer) {
     TSerLayout layout{.Width = Cols,
-                  .Height = Rows,
-                  .Bits = 16,
-                  .StartUtcTicks = serfile::Ticks(2022, 1, 2, 21, 29, 0)};
+                      .Height = Rows,
+                      .Bits = 16,
+                      .StartUtcTicks = serfile::Ticks(2022, 1, 2, 21, 29, 0)};
     std::vector<cv::Mat> pictures;
     for (int i = 0; i < frames; ++i) {
         pictures.emplace_back(Rows, Cols, CV_16UC1, cv::Scalar(100 * i * i));

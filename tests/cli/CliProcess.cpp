@@ -1,5 +1,5 @@
 #include "CliProcess.h"
-#include "../support/QtTestApplication.h"
+#include "support/QtTestApplication.h"
 
 #include <QApplication>
 #include <QJsonDocument>

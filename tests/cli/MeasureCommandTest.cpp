@@ -1,7 +1,7 @@
-#include "../support/HostilePictureFiles.h"
 #include "CliProcess.h"
 #include "cli/AnnotatedPicture.h"
 #include "cli/CliRun.h"
+#include "support/HostilePictureFiles.h"
 
 #include <OrvalisVersion.h>
 

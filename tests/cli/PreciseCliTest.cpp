@@ -71,6 +71,23 @@ TEST_F(PreciseCli, JsonAndTextCarryThePreciseResult) {
     EXPECT_NEAR(limb["diameter_px"].toDouble(), 120, 0.3);
     EXPECT_NEAR(limb["center"].toArray()[0].toDouble(), scene.CenterX, 0.1);
     EXPECT_NEAR(limb["angle_deg"].toDouble(), scene.EquatorAngle_deg, 1.0);
+    // Every term of the standard error is shown, and they add in quadrature to it.
+    const QJsonObject terms = limb["error_terms_px"].toObject();
+    const QStringList names{"scatter",      "blur_correction", "blur",       "floor",
+                            "mean_misfit",  "limb_law",        "dark_limb",  "banded_reach",
+                            "clipped_edge", "clipped_blur",    "thin_rings", "clipped_rings",
+                            "spread_light", "disagreement"};
+    EXPECT_EQ(terms.keys().size(), names.size());
+    double variance = 0;
+    for (const QString& name : names) {
+        ASSERT_TRUE(terms[name].isDouble()) << name.toStdString();
+        variance += std::pow(terms[name].toDouble(), 2);
+    }
+    EXPECT_GT(terms["scatter"].toDouble(), 0);
+    EXPECT_GT(terms["blur"].toDouble(), 0);
+    EXPECT_EQ(terms["thin_rings"].toDouble(), 0); // no rings on Jupiter
+    EXPECT_NEAR(std::sqrt(variance), limb["diameter_error_px"].toDouble(),
+                1e-9 * limb["diameter_error_px"].toDouble());
     // The focal length divides the fitted diameter by the precise ephemeris's diameter.
     const QJsonObject ephemeris = precise["precise_ephemeris"].toObject();
     EXPECT_NEAR(precise["focal_length_mm"].toDouble() *

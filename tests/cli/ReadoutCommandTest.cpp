@@ -1,9 +1,9 @@
-#include "../measure/ReferenceReadouts.h"
 #include "CliProcess.h"
 #include "app/MainUnit.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
 #include "cli/CliRun.h"
+#include "support/ReferenceReadouts.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
-#include "../camera/FitsTestFiles.h"
-#include "../measure/ReferenceReadouts.h"
+#include "support/FitsTestFiles.h"
 #include "CliProcess.h"
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
 #include "app/OpeningNote.h"
 #include "astro/NumberFormat.h"
 #include "cli/CliRun.h"
+#include "support/ReferenceReadouts.h"
 
 #include <QClipboard>
 #include <QFile>

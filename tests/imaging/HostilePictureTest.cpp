@@ -5,11 +5,11 @@
 
 #include "astro/OrvalisError.h"
 #include "imaging/DiskDetector.h"
-#include "imaging/LimbFit.h"
 #include "imaging/PictureDecoding.h"
 #include "imaging/WorkingBitmap.h"
+#include "limbfit/LimbFit.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

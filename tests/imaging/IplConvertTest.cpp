@@ -2,7 +2,7 @@
 
 #include "astro/OrvalisError.h"
 
-#include "../support/NoisyPicture.h"
+#include "support/NoisyPicture.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

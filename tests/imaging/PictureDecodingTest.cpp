@@ -2,7 +2,7 @@
 
 #include "astro/OrvalisError.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

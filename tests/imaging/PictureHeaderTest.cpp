@@ -1,6 +1,6 @@
 #include "imaging/PictureHeader.h"
 
-#include "../support/HostilePictureFiles.h"
+#include "support/HostilePictureFiles.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

@@ -4,7 +4,7 @@
 #include "imaging/IplConvert.h"
 #include "imaging/PictureDecoding.h"
 
-#include "../support/NoisyPicture.h"
+#include "support/NoisyPicture.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

@@ -1,6 +1,6 @@
 #include "measure/Canvas.h"
 
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "../support/QtTestApplication.h"
+#include "support/QtTestApplication.h"
 
 #include <QGuiApplication>
 

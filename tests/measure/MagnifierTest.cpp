@@ -1,6 +1,6 @@
 #include "measure/Magnifier.h"
 
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "measure/Overlays.h"
 
-#include "PictureTestSupport.h"
 #include "astro/NumberFormat.h"
+#include "support/PictureTestSupport.h"
 
 namespace {
 

@@ -88,6 +88,18 @@ TEST(PreciseFocalLength, OutlineOfEachTarget) {
     const TLimbModel rings = LimbModelFor(6, 3, -20);
     EXPECT_EQ(rings.Outline, TLimbOutline::Rings);
     EXPECT_NEAR(rings.AxisRatio, std::sin(20 * 3.14159265358979 / 180), 1e-12);
+    // Both Saturn fits draw the ring zones (Cuzzi et al. 2010) in the A ring's outer radii,
+    // the globe (IAU 2015) inside them; other bodies have none.
+    for (const TLimbModel& saturn : {globe, rings}) {
+        const TRingZones& z = saturn.RingZones;
+        EXPECT_NEAR(z.ARingInner, 122170.0 / 136775.0, 1e-12);
+        EXPECT_NEAR(z.BRingOuter, 117580.0 / 136775.0, 1e-12);
+        EXPECT_NEAR(z.BRingInner, 92000.0 / 136775.0, 1e-12);
+        EXPECT_NEAR(z.CRingInner, 74658.0 / 136775.0, 1e-12);
+        EXPECT_NEAR(z.GlobeEquator, 60268.0 / 136775.0, 1e-12);
+        EXPECT_NEAR(z.GlobePolarRatio, 54364.0 / 60268.0, 1e-12);
+    }
+    EXPECT_EQ(LimbModelFor(4, 5, 0).RingZones.GlobeEquator, 0);
 }
 
 TEST(PreciseFocalLength, ApparentDiameterOfWhatThePictureShows) {

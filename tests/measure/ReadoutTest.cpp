@@ -1,9 +1,9 @@
 #include "measure/Readout.h"
 
-#include "ReferenceReadouts.h"
 #include "astro/AstroAngleUnit.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
+#include "support/ReferenceReadouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "measure/RestorableBitmap.h"
 
-#include "PictureTestSupport.h"
 #include "measure/Overlays.h"
+#include "support/PictureTestSupport.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
 // Must not compile: the measure layer sees the limb fit's values, never its OpenCV side.
-#include "imaging/LimbModel.h"
+#include "limbfit/LimbModel.h"
 
-#include "imaging/LimbFit.h"
+#include "limbfit/LimbFit.h"

@@ -1,6 +1,6 @@
 #include "workflow/FrameLoop.h"
 
-#include "../support/SerWriter.h"
+#include "support/SerWriter.h"
 #include "astro/OrvalisError.h"
 #include "imaging/PictureDecoding.h"
 #include "measure/ResultLine.h"

@@ -6,6 +6,7 @@
 //   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the
 //   above)
 #include "astro/AngleConstants.h"
+#include "limbfit/Statistics.h"
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
 #include "tools/accuracy/AccuracyScenes.h"
@@ -35,15 +36,6 @@ struct TCaseResult {
     double PreciseError = 0; // relative error of the precise focal length
     double Sigma = 0;        // its reported standard error, relative
 };
-
-double Median(std::vector<double> v) {
-    if (v.empty()) {
-        return NAN;
-    }
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 double Max(const std::vector<double>& v) {
     return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
@@ -146,8 +138,8 @@ void PrintRow(const std::string& name, const std::vector<TCaseResult>& rows) {
         }
     }
     std::printf("| %s | %zu | %.2f %% | %.2f %% | %.3f %% | %.3f %% | %d/%zu | %d/%zu | %zu |\n",
-                name.c_str(), rows.size(), 100 * Median(specified), 100 * Max(specified),
-                100 * Median(precise), 100 * Max(precise), one, precise.size(), three,
+                name.c_str(), rows.size(), 100 * MiddleMedian(specified), 100 * Max(specified),
+                100 * MiddleMedian(precise), 100 * Max(precise), one, precise.size(), three,
                 precise.size(), rows.size() - precise.size());
 }
 

@@ -1,6 +1,9 @@
 #include "tools/accuracy/AccuracyScenes.h"
 
+#include "astro/SaturnRings.h"
+#include "measure/PreciseFocalLength.h"
 #include "tools/accuracy/AccuracyFeatures.h"
+#include "tools/accuracy/TimingScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +15,15 @@ namespace {
 
 constexpr int CasesPerCategory = 12;
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
-// Saturn: globe flattening (60268 - 54364) / 60268; ring edges in globe radii: the A ring's
-// outer edge 136 775 km, the C ring's inner edge 74 658 km.
+// Saturn's globe flattening from astro/SaturnRings.h, to five decimals as the sets were drawn.
 constexpr double SaturnFlattening = 0.09796;
-constexpr double SaturnRingOuter = 2.2694;
-constexpr double SaturnRingInner = 1.2388;
-// The readout's ring diameter uses 140 390 km for the ring's outer radius.
-constexpr double ReadoutRingOverVisible = 140390.0 / 136775.0;
+constexpr double SaturnFlatteningRounding =
+    1 - SaturnPolarRadius_km / SaturnEquatorialRadius_km - SaturnFlattening;
+static_assert(SaturnFlatteningRounding < 5e-6 && SaturnFlatteningRounding > -5e-6);
+constexpr double SaturnRingOuter = RenderedRingOuterRatio;
+constexpr double SaturnRingInner = RenderedRingInnerRatio;
+// The readout's ring diameter is that of its own ring radius, not the A ring's edge.
+constexpr double ReadoutRingOverVisible = ReadoutRingRadius_km / ARingOuter_km;
 constexpr double JupiterFlattening = 0.06488;
 
 // The flaws of real nights, each in a share of the pictures of every category.
@@ -221,11 +226,13 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
         c.Model.Outline = TLimbOutline::Rings;
         c.Model.AxisRatio = sinB;
         c.Model.RingOuterRatio = SaturnRingOuter;
+        c.Model.RingZones = SaturnRingZones();
     } else {
         c.Model.AxisRatio = q;
         c.Model.RingOuterRatio = SaturnRingOuter;
         c.Model.RingInnerRatio = SaturnRingInner;
         c.Model.RingAxisRatio = sinB;
+        c.Model.RingZones = SaturnRingZones();
         c.Model.Banded = true;
     }
     AddFlaws(pick, c.Scene, FlawsOf(i, false));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/LimbFit.h"
+#include "limbfit/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <string>

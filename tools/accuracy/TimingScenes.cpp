@@ -1,15 +1,24 @@
 #include "tools/accuracy/TimingScenes.h"
 
+#include "astro/SaturnRings.h"
+#include "measure/PreciseFocalLength.h"
+
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 constexpr double JupiterFlattening = 0.0649;
-constexpr double RingOuterRatio = 2.2694; // the A ring's outer edge over the equatorial radius
-constexpr double RingInnerRatio = 1.2388; // the C ring's inner edge
 constexpr double RingTilt_deg = 20;
-constexpr double SaturnPolarRatio = 0.902;
+constexpr double SaturnPolarRatio = 0.902; // astro/SaturnRings.h's to three decimals
+
+// Whether `rounded` is `value` rounded to the unit whose half is `half`.
+constexpr bool RoundsTo(double value, double rounded, double half) {
+    return value - rounded < half && rounded - value <= half;
+}
+static_assert(RoundsTo(ARingOuter_km / SaturnEquatorialRadius_km, RenderedRingOuterRatio, 5e-5));
+static_assert(RoundsTo(CRingInner_km / SaturnEquatorialRadius_km, RenderedRingInnerRatio, 5e-5));
+static_assert(RoundsTo(SaturnPolarRadius_km / SaturnEquatorialRadius_km, SaturnPolarRatio, 5e-4));
 
 TSynthScene Sun() {
     TSynthScene sun;
@@ -50,7 +59,7 @@ std::vector<TTimingCase> TimingCases() {
     // Saturn's rings 1000 px across, open 20 degrees: the ring-plane fits on a reduced copy.
     const double tilt = RingTilt_deg * std::numbers::pi / 180;
     TSynthScene saturn = Jupiter();
-    saturn.EquatorialRadius = 500 / RingOuterRatio;
+    saturn.EquatorialRadius = 500 / RenderedRingOuterRatio;
     saturn.Flattening = 1 - std::hypot(SaturnPolarRatio * std::cos(tilt), std::sin(tilt));
     saturn.Rings = true;
     saturn.RingTilt_deg = RingTilt_deg;
@@ -58,11 +67,13 @@ std::vector<TTimingCase> TimingCases() {
     TLimbModel rings;
     rings.Outline = TLimbOutline::Rings;
     rings.AxisRatio = std::sin(tilt);
-    rings.RingOuterRatio = RingOuterRatio;
+    rings.RingOuterRatio = RenderedRingOuterRatio;
+    rings.RingZones = SaturnRingZones();
     TLimbModel globe;
     globe.AxisRatio = 1 - saturn.Flattening;
-    globe.RingOuterRatio = RingOuterRatio;
-    globe.RingInnerRatio = RingInnerRatio;
+    globe.RingOuterRatio = RenderedRingOuterRatio;
+    globe.RingInnerRatio = RenderedRingInnerRatio;
+    globe.RingZones = SaturnRingZones();
     globe.RingAxisRatio = rings.AxisRatio;
     return {{"Sun, 3600 px", Sun(), TLimbModel{}},
             {"Mars at phase 40, 3600 px", mars, bare},
