@@ -10,7 +10,6 @@
 // frame's edge, off Saturn's rings and globe, on the bright limb of a body in phase.
 
 // Shared by the ray sets and the limb fit.
-inline constexpr double SampleStep_px = 0.25;  // along every profile
 inline constexpr double ReachMargin_px = 2;    // beyond the blur's reach
 inline constexpr double SeedWindowMin_px = 6;  // the shortest search on a seed ray
 inline constexpr double RingsElongation = 1.5; // a seed this elongated includes the rings
