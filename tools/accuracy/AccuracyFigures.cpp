@@ -11,6 +11,16 @@ namespace {
 // (tools/accuracy/AccuracyScenes.cpp); a brighter one is a twilight or daylight sky.
 constexpr double DarkSkyMax = 0.06;
 
+// The mean of the two middle values for an even count; NaN for none.
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return NAN;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
 double Max(const std::vector<double>& v) {
     return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
 }
@@ -27,15 +37,6 @@ std::string CategoryRow(const std::string& name, const TRowFigures& f) {
 }
 
 } // namespace
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return NAN;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 TRowFigures RowFigures(const std::vector<TCaseResult>& results) {
     std::vector<double> specified, precise;

@@ -39,9 +39,6 @@ TRowFigures RowFigures(const std::vector<TCaseResult>& results);
 std::string CategoryTable(const std::vector<TAccuracyCase>& cases,
                           const std::vector<TCaseResult>& results);
 
-// The median, the mean of the two middle values for an even count; NaN for none.
-double Median(std::vector<double> values);
-
 // The fit's reason for no result, in the words of the verbose lines.
 std::string NoFitName(TLimbNoFit why);
 
