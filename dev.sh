@@ -6,6 +6,7 @@
 #   ./dev.sh deps    install the Debian packages only
 #   ./dev.sh test-sanitize   build and run every test with AddressSanitizer and UBSan
 #   ./dev.sh bench   build optimised and run the benchmarks
+#   ./dev.sh tidy    build, then run clang-tidy's checks (.clang-tidy) on the project's sources
 #   ./dev.sh fuzz [seconds [target...]]  build the fuzz targets with clang, run each a while
 #   ./dev.sh package install what is missing, build, make the Debian package in the build folder
 set -euo pipefail
@@ -30,6 +31,9 @@ PACKAGES=(
 
 # Only for the fuzz targets: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# Only for ./dev.sh tidy: clang-tidy with run-clang-tidy.
+TIDY_PACKAGES=(clang-tidy)
 
 # Sanitizer reports end the program with a failure; leaks are checked at exit, with the
 # reviewed suppressions of libraries we do not build.
@@ -62,6 +66,18 @@ configure_and_build() {
     cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# clang-tidy on the program's, tools', benchmarks' and fuzz targets' sources (not the tests
+# nor the build's generated files), with the build's compile_commands.json.
+run_tidy() {
+    local root sources
+    root=$(printf '%s' "$PWD" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    sources="^$root/(astro|imaging|limbfit|measure|camera|workflow|app|cli|tools|bench|fuzz)/"
+    # Clang 14 lacks std::source_location with GCC 12's library: the fuzz build's stand-in.
+    local tidy=(run-clang-tidy -p "$BUILD_DIR" -j "$JOBS" -quiet
+                "-extra-arg=-include$PWD/fuzz/compat/SourceLocation.h")
+    "${tidy[@]}" "$sources"
+}
+
 case "${1:-}" in
     deps)
         install_packages "${PACKAGES[@]}"
@@ -86,6 +102,11 @@ case "${1:-}" in
         configure_and_build -DORVALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug # quicker to build
         env "${SANITIZER_ENV[@]}" \
             ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS"
+        ;;
+    tidy)
+        install_packages "${PACKAGES[@]}" "${TIDY_PACKAGES[@]}"
+        configure_and_build
+        run_tidy
         ;;
     bench)
         install_packages "${PACKAGES[@]}"

@@ -29,7 +29,8 @@ for file in /usr/bin/orvalis /usr/bin/orvalis-cli \
     /usr/share/mime/packages/$APP_ID.xml \
     /usr/share/icons/hicolor/scalable/apps/$APP_ID.svg \
     /usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
-    /usr/share/man/man1/orvalis.1.gz /usr/share/man/man1/orvalis-cli.1.gz; do
+    /usr/share/man/man1/orvalis.1.gz /usr/share/man/man1/orvalis-cli.1.gz \
+    /usr/share/doc/orvalis/README.md /usr/share/doc/orvalis/docs/precise-measurement.md; do
     dpkg -S "$file" >/dev/null || fail "$file is not in the package"
 done
 if readelf -d /usr/bin/orvalis /usr/bin/orvalis-cli | grep -E 'RPATH|RUNPATH'; then

@@ -29,6 +29,10 @@ constexpr int ScanSimplexSteps = 30;
 constexpr double SearchBeyondSigma_px = 1.5;
 constexpr int FittedParameters = 6; // limb, width, shape, law, sky, height
 constexpr int Shapes = 3;           // of them, nonlinear in the template
+// Their columns in the Jacobian, in the order above.
+constexpr int LimbColumn = 0, ShapeColumn = 1, SkyColumn = ShapeColumn + Shapes,
+              HeightColumn = SkyColumn + 1;
+static_assert(HeightColumn + 1 == FittedParameters);
 // Nelder and Mead's (1965, Comput. J. 7, 308) reflection, expansion, contraction and shrink.
 constexpr double Reflection = 1, Expansion = 2, Contraction = 0.5, Shrink = 0.5;
 // The first simplex's sides in log FWHM, 1 / beta and the law's exponent: under the starts'
@@ -170,14 +174,14 @@ cv::Mat Jacobian(const TEdgeSearch& search, const TShape& p, const TOffsetFit& b
         }
     };
     const double h = DifferenceStep;
-    column(0, Residuals(s, t, best.Offset_px + h, l, active), h);
+    column(LimbColumn, Residuals(s, t, best.Offset_px + h, l, active), h);
     for (int k = 0; k < Shapes; ++k) {
         TShape q = p;
         q[k] += h;
-        column(1 + k, Residuals(s, search.TemplateOf(q), best.Offset_px, l, active), h);
+        column(ShapeColumn + k, Residuals(s, search.TemplateOf(q), best.Offset_px, l, active), h);
     }
-    column(4, Residuals(s, t, best.Offset_px, {l.Sky + h, l.Height}, active), h);
-    column(5, Residuals(s, t, best.Offset_px, {l.Sky, l.Height * (1 + h)}, active),
+    column(SkyColumn, Residuals(s, t, best.Offset_px, {l.Sky + h, l.Height}, active), h);
+    column(HeightColumn, Residuals(s, t, best.Offset_px, {l.Sky, l.Height * (1 + h)}, active),
            h * std::max(l.Height, LeastHeight));
     return jacobian;
 }

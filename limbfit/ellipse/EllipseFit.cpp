@@ -168,7 +168,8 @@ TPoint2 EllipseNormal(const TEllipse& e, double t) {
 double EllipseCurvatureRadius(const TEllipse& e, double t) {
     const double a = e.SemiMajor, b = e.AxisRatio * e.SemiMajor;
     const double st = std::sin(t), ct = std::cos(t);
-    return std::pow(a * a * st * st + b * b * ct * ct, 1.5) / (a * b);
+    constexpr double RadiusPower = 1.5; // rho = (a^2 sin^2 t + b^2 cos^2 t)^(3/2) / (a b)
+    return std::pow(a * a * st * st + b * b * ct * ct, RadiusPower) / (a * b);
 }
 
 double EllipseRadiusToward(const TEllipse& e, double angle_rad) {

@@ -29,8 +29,7 @@ TLimbFit ResultOf(const TEllipseFit& fit, double variance, double sigma, double 
     result.ErrorTerms = terms;
     result.CenterX = e.CenterX;
     result.CenterY = e.CenterY;
-    const double angle = std::remainder(e.Angle_rad, Pi) / DegreesToRadians;
-    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
+    result.Angle_deg = AxisAngle_deg(e.Angle_rad);
     result.AxisRatio = e.AxisRatio;
     result.PointsUsed = fit.InlierCount;
     result.Residual_px = fit.Rms;

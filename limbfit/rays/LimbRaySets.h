@@ -10,8 +10,6 @@
 // frame's edge, off Saturn's rings and globe, on the bright limb of a body in phase.
 
 // Shared by the ray sets, the limb fit and Saturn's fits.
-// Along every profile: a quarter pixel, so that the bilinear samples follow the blurred edge.
-inline constexpr double SampleStep_px = 0.25;
 // Blur sigmas searched and profiled about the outline: the blurred step is within 0.14 % of
 // its levels there.
 inline constexpr double BlurReach = 3;

@@ -33,13 +33,16 @@ private:
     TSkyPlane FSky;
 };
 
+// Along every profile: a quarter pixel, so that the bilinear samples follow the blurred edge.
+inline constexpr double SampleStep_px = 0.25;
+
 // A straight sampling line: point `Base` and unit direction (`DirX`, `DirY`); sample i lies
 // at Base + (Start + i * Step) * Dir, all in pixels.
 struct TProfileLine {
     double BaseX = 0, BaseY = 0;
     double DirX = 1, DirY = 0;
     double Start = 0;
-    double Step = 0.25;
+    double Step = SampleStep_px;
     int Count = 0;
 };
 

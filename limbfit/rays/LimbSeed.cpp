@@ -92,8 +92,9 @@ std::optional<TLimbSeed> SeedOn(const cv::Mat& grey, const TLevels& levels, int 
     if (!(highlights > skyLevel)) {
         return std::nullopt;
     }
+    constexpr double MaskOn = 255; // any non-zero value marks the outline's inside
     cv::Mat mask;
-    cv::threshold(grey, mask, skyLevel + ThresholdShare * (highlights - skyLevel), 255,
+    cv::threshold(grey, mask, skyLevel + ThresholdShare * (highlights - skyLevel), MaskOn,
                   cv::THRESH_BINARY);
     mask.convertTo(mask, CV_8U);
     std::vector<std::vector<cv::Point>> contours;

@@ -153,8 +153,7 @@ TLimbFit Result(const TRingCrop& crop, const TModelRun& run, const TSelection& s
                                o.SemiMajor - plainSemiMajor});
     result.CenterX = crop.OriginX + f * o.CenterX;
     result.CenterY = crop.OriginY + f * o.CenterY;
-    const double angle = std::remainder(o.Angle_rad, Pi) / DegreesToRadians;
-    result.Angle_deg = angle <= -90 ? angle + 180 : angle;
+    result.Angle_deg = AxisAngle_deg(o.Angle_rad);
     result.AxisRatio = s;
     result.PointsUsed = int(
         std::count_if(pixels.Weight.begin(), pixels.Weight.end(), [](double w) { return w > 0; }));

@@ -55,8 +55,8 @@ TLimbModel ModelOf(const TClippedDisk& c) {
     return m;
 }
 
-// Disks the fit once gave no result for (`clipped`): their edge's outer part, below the full
-// scale, now places the limb within the standard error it states.
+// Disks clipped at the full scale over the limb itself: their edge's outer part, below the
+// full scale, must place the limb within the standard error it states.
 class ClippedDiskMeasured : public testing::TestWithParam<TClippedDisk> {};
 
 TEST_P(ClippedDiskMeasured, WithinThreeStatedSigmas) {
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Rendered, ClippedDiskMeasured,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Limbs darkened strongly under sharp seeing, clipped from a few sigmas inside the limb over
-// most of the disk: the limb model once read their plateau as the disk's level, 0.7 to 1.2 %
-// small at 4 to 9 stated sigmas.
+// most of the disk: a limb model that takes their plateau for the disk's level reads them
+// 0.7 to 1.2 % small, at 4 to 9 stated sigmas.
 INSTANTIATE_TEST_SUITE_P(DarkLimbs, ClippedDiskMeasured,
                          testing::Values(TClippedDisk{"VenusDarkLimb3x", false, 60, 0.5, 3, 3.0,
                                                       TLimbLaw::Minnaert, 1.05, 3},

@@ -231,8 +231,8 @@ TEST(LimbFlaw, ThinCrescentMeasuredWhileWiderThanTheProfilesReach) {
     EXPECT_EQ(why, TLimbNoFit::ThinCrescent);
 }
 
-// Saturn's globe beside rings 2 degrees open, its colours dispersed: the limb points once
-// followed the globe merged with the rings, 25 % too large.
+// Saturn's globe beside rings 2 degrees open, its colours dispersed: limb points that follow
+// the globe merged with the rings read it 25 % too large.
 TEST(LimbFlaw, SaturnGlobeBesideEdgeOnRingsIsMeasuredOrGivesNoResult) {
     TSynthScene s = Scene(24.791, 1.409, 8, 3);
     s.Width = 163;

@@ -77,10 +77,9 @@ TLimbModel RingModel(double tilt_deg) {
 }
 
 // The ring system as real nights show it: open wide and turned, small, half open under a
-// Moffat blur, and nearly edge-on (a line the blur thickens), where the outline once fell
-// short of the ring tips or gave no result; under haze and a Moffat blur, where a Gaussian
-// alone read the rings 0.4-1 % small: within 0.2 % now; and with the globe's shadow across
-// them.
+// Moffat blur, nearly edge-on (a line the blur thickens, whose tips alone place the outline),
+// under haze and a Moffat blur (whose wings a Gaussian alone reads as rings 0.4-1 % small),
+// and with the globe's shadow across them.
 class RingPlaneGoal : public testing::TestWithParam<TRingCase> {};
 
 TEST_P(RingPlaneGoal, RingDiameterWithinGoalAndReportedError) {

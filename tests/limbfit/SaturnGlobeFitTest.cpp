@@ -86,12 +86,12 @@ TLimbModel GlobeModel(double tilt_deg) {
 }
 
 // The globe with the rings open, at several camera angles and sizes, and beside rings too
-// faint for the coarse outline: the rings crossing and hiding its limb once left too few
-// limb points, or an ellipse inside the globe; a globe clipped over the band about its limb
-// once gave no result, and a small sharpened one read 0.3-0.5 % small (its rim and moat pull
-// the limb in): within 0.2 % now, as the rings' outer edge holds its scale. Beside rings seen
-// edge-on, which hold it loosely, a sharpened globe once erred by 3.4 standard errors. The
-// shadows of the globe on the rings and of the rings on the globe leave it within 0.2 %.
+// faint for the coarse outline: rings that cross and hide its limb leave few limb points, or
+// pull an ellipse inside the globe. A globe clipped over the band about its limb, and small
+// sharpened ones (their rim and moat pull the limb in 0.3-0.5 %), are held by the rings' outer
+// edge, which keeps their scale; beside rings seen edge-on, which hold it loosely, a sharpened
+// globe must still lie within three stated sigmas. The shadows of the globe on the rings and
+// of the rings on the globe must leave it within 0.2 %.
 class SaturnGlobeGoal : public testing::TestWithParam<TGlobeCase> {};
 
 TEST_P(SaturnGlobeGoal, EquatorWithinGoalAndReportedError) {

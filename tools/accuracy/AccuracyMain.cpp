@@ -5,10 +5,13 @@
 //   orvalis-accuracy --no-timing  the table only
 //   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the
 //   above)
+//   orvalis-accuracy --write-docs FILE  docs/accuracy.md: the default and documented sets'
+//   tables, no times
 #include "astro/AngleConstants.h"
-#include "limbfit/Statistics.h"
 #include "measure/FocalLength.h"
 #include "measure/PreciseFocalLength.h"
+#include "tools/accuracy/AccuracyDocs.h"
+#include "tools/accuracy/AccuracyFigures.h"
 #include "tools/accuracy/AccuracyScenes.h"
 #include "tools/accuracy/TimingScenes.h"
 #include "workflow/PictureOpening.h"
@@ -21,7 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,17 +32,6 @@
 namespace {
 
 constexpr int TimingRuns = 3;
-
-struct TCaseResult {
-    double SpecifiedError = 0; // relative error of the window's focal length
-    bool Fitted = false;
-    double PreciseError = 0; // relative error of the precise focal length
-    double Sigma = 0;        // its reported standard error, relative
-};
-
-double Max(const std::vector<double>& v) {
-    return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
-}
 
 // The window's way: 8-bit working image, threshold-25 box, points across its longer side,
 // length truncated, diameter rounded to 0.1", the constant 206265. The truth divides the
@@ -57,47 +49,14 @@ double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double tru
     return window / (truth_px * double(ArcsecondsPerRadian) / shown) - 1;
 }
 
-std::string NoFitName(TLimbNoFit why) {
-    switch (why) {
-    case TLimbNoFit::NoBody:
-        return "no body";
-    case TLimbNoFit::TooFewPoints:
-        return "too few points";
-    case TLimbNoFit::NoLimbProfile:
-        return "no limb profile";
-    case TLimbNoFit::Implausible:
-        return "implausible";
-    case TLimbNoFit::NotClear:
-        return "not clear";
-    case TLimbNoFit::Clipped:
-        return "clipped";
-    case TLimbNoFit::Scattered:
-        return "scattered";
-    case TLimbNoFit::ThinCrescent:
-        return "thin crescent";
-    }
-    return "?";
-}
-
 // The flaws a picture carries, for reading the verbose lines.
 std::string FlawNames(const TSynthScene& s) {
     std::string names;
-    const auto add = [&names](bool on, const char* name) {
-        if (on) {
-            names += std::string(" ") + name;
+    for (const TFlaw& flaw : Flaws()) {
+        if (flaw.Carries(s)) {
+            names += std::string(" ") + flaw.Key;
         }
-    };
-    add(s.Law == TLimbLaw::Minnaert, "minnaert");
-    add(s.MoffatBeta > 0, "moffat");
-    add(s.SkyLevel > 0.06, "twilight");
-    add(s.Peak > 1, "clipped");
-    add(s.GlowShare > 0, "haze");
-    add(s.SharpenAmount > 0, "sharpened");
-    add(s.DispersionShift_px > 0, "dispersed");
-    add(s.Bayer, "bayer");
-    add(s.JpegQuality > 0, "jpeg");
-    add(!s.Features.Spots.empty(), "spots");
-    add(!s.Features.Transits.empty(), "transit");
+    }
     return names.empty() ? "" : " |" + names;
 }
 
@@ -105,6 +64,7 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
     const cv::Mat picture = RenderSyntheticPlanet(c.Scene);
     const double truth = TrueDiameter(c.Scene, c.Rings);
     TCaseResult r;
+    r.Truth_px = truth;
     r.SpecifiedError = SpecifiedError(c, picture, truth);
     const TPreciseOutcome outcome = FitPreciseModel(picture, c.Model);
     const std::optional<TLimbFit>& fit = outcome.Fit;
@@ -113,6 +73,7 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
         r.PreciseError = fit->Diameter_px / truth - 1;
         r.Sigma = fit->DiameterError_px / truth;
     }
+    r.NoFit = outcome.NoFit;
     if (verbose) {
         std::printf("%-13s D %7.2f blur %.2f phase %5.1f %2d-bit | window %+7.3f %% | precise "
                     "%+7.3f %% +- %.3f %% points %3d rms %.3f blur %.2f correction %+.3f%s%s\n",
@@ -124,41 +85,6 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
                     outcome.NoFit ? (" | no result: " + NoFitName(*outcome.NoFit)).c_str() : "");
     }
     return r;
-}
-
-void PrintRow(const std::string& name, const std::vector<TCaseResult>& rows) {
-    std::vector<double> specified, precise;
-    int one = 0, three = 0;
-    for (const TCaseResult& r : rows) {
-        specified.push_back(std::abs(r.SpecifiedError));
-        if (r.Fitted) {
-            precise.push_back(std::abs(r.PreciseError));
-            one += std::abs(r.PreciseError) <= r.Sigma;
-            three += std::abs(r.PreciseError) <= 3 * r.Sigma;
-        }
-    }
-    std::printf("| %s | %zu | %.2f %% | %.2f %% | %.3f %% | %.3f %% | %d/%zu | %d/%zu | %zu |\n",
-                name.c_str(), rows.size(), 100 * MiddleMedian(specified), 100 * Max(specified),
-                100 * MiddleMedian(precise), 100 * Max(precise), one, precise.size(), three,
-                precise.size(), rows.size() - precise.size());
-}
-
-void PrintTable(const std::vector<TAccuracyCase>& cases, const std::vector<TCaseResult>& results) {
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<TCaseResult>> byCategory;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (!byCategory.count(cases[i].Category)) {
-            order.push_back(cases[i].Category);
-        }
-        byCategory[cases[i].Category].push_back(results[i]);
-    }
-    std::printf("| category | pictures | window median | window max | precise median | precise max "
-                "| within 1 sigma | within 3 sigma | no precise result |\n"
-                "|---|---|---|---|---|---|---|---|---|\n");
-    for (const std::string& name : order) {
-        PrintRow(name, byCategory[name]);
-    }
-    PrintRow("all", results);
 }
 
 // The limb fit's best-of-three times on the 24-megapixel pictures of TimingCases.
@@ -181,7 +107,8 @@ struct TOptions {
     bool Verbose = false;
     bool Timing = true;
     std::optional<std::size_t> Case;
-    unsigned Seed = DefaultAccuracySeed;
+    std::optional<unsigned> Seed;
+    std::string DocsFile; // empty: print the table
 };
 
 std::optional<TOptions> ParseOptions(int argc, char** argv) {
@@ -196,11 +123,48 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             options.Case = std::stoul(argv[++i]);
         } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
             options.Seed = unsigned(std::stoul(argv[++i]));
+        } else if (std::strcmp(argv[i], "--write-docs") == 0 && hasValue) {
+            options.DocsFile = argv[++i];
         } else {
             return std::nullopt;
         }
     }
+    // The document names its own sets and leaves out the machine's times.
+    const bool docs = !options.DocsFile.empty();
+    if (docs && (options.Seed || options.Case)) {
+        return std::nullopt;
+    }
     return options;
+}
+
+std::vector<TCaseResult> RunSet(const std::vector<TAccuracyCase>& cases, bool verbose) {
+    std::vector<TCaseResult> results;
+    for (const TAccuracyCase& c : cases) {
+        results.push_back(RunCase(c, verbose));
+    }
+    return results;
+}
+
+// docs/accuracy.md from the default set and the documented seeds, in that order.
+bool WriteDocs(const std::string& path, bool verbose) {
+    std::vector<TAccuracySet> sets;
+    const auto add = [&sets, verbose](std::string name, unsigned seed) {
+        std::vector<TAccuracyCase> cases = AccuracyCases(seed);
+        std::vector<TCaseResult> results = RunSet(cases, verbose);
+        sets.push_back({std::move(name), std::move(cases), std::move(results)});
+    };
+    add("default", DefaultAccuracySeed);
+    for (const unsigned seed : DocumentedSeeds) {
+        add("`--seed " + std::to_string(seed) + "`", seed);
+    }
+    std::ofstream file(path, std::ios::binary);
+    file << AccuracyDocument(sets);
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "orvalis-accuracy: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -209,21 +173,22 @@ int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: orvalis-accuracy [--verbose] [--no-timing] [--case N] "
-                             "[--seed N]\n");
+                             "[--seed N]\n"
+                             "       orvalis-accuracy [--verbose] --write-docs FILE\n");
         return 2;
     }
-    const std::vector<TAccuracyCase> cases = AccuracyCases(options->Seed);
+    if (!options->DocsFile.empty()) {
+        return WriteDocs(options->DocsFile, options->Verbose) ? 0 : 1;
+    }
+    const std::vector<TAccuracyCase> cases =
+        AccuracyCases(options->Seed.value_or(DefaultAccuracySeed));
     if (options->Case) {
         const TAccuracyCase& c = cases.at(*options->Case);
         cv::imwrite("orvalis-case.png", RenderSyntheticPlanet(c.Scene));
         RunCase(c, true);
         return 0;
     }
-    std::vector<TCaseResult> results;
-    for (const TAccuracyCase& c : cases) {
-        results.push_back(RunCase(c, options->Verbose));
-    }
-    PrintTable(cases, results);
+    std::fputs(CategoryTable(cases, RunSet(cases, options->Verbose)).c_str(), stdout);
     if (options->Timing) {
         PrintTiming();
     }
