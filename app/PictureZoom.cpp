@@ -36,7 +36,8 @@ std::optional<TZoomChoice> ZoomChoiceFromSetting(const QString& text) {
 
 TPictureZoom::TPictureZoom(QWidget* form, QScrollArea* box, TImageView* view,
                            std::function<void()> redraw)
-    : QObject(form), FBox(box), FView(view), FRedraw(std::move(redraw)) {
+    : QObject(form), FBox(box), FBoxViewport(box->viewport()), FView(view),
+      FRedraw(std::move(redraw)) {
     FitAction = NewAction(form, tr("Fit in box"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
         Choose({true, ActualPixelsZoom}, BoxCentre());
     });
@@ -50,7 +51,7 @@ TPictureZoom::TPictureZoom(QWidget* form, QScrollArea* box, TImageView* view,
                   [this] { Step(1, BoxCentre()); });
     OutAction = NewAction(form, tr("Zoom out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
                           [this] { Step(-1, BoxCentre()); });
-    FBox->viewport()->installEventFilter(this);
+    FBoxViewport->installEventFilter(this);
 }
 
 QAction* TPictureZoom::NewAction(QWidget* form, const QString& text,
@@ -127,7 +128,7 @@ QString TPictureZoom::FitHint(QSize picture) const {
 }
 
 bool TPictureZoom::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != FBox->viewport() || event->type() != QEvent::Wheel) {
+    if (watched != FBoxViewport || event->type() != QEvent::Wheel) {
         return QObject::eventFilter(watched, event);
     }
     auto* wheel = static_cast<QWheelEvent*>(event);

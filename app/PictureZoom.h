@@ -68,6 +68,8 @@ private:
     void Apply(double zoom, QPoint pointer);
 
     QScrollArea* FBox;
+    // Kept apart: the box may be half destroyed when its viewport's last events come.
+    QWidget* FBoxViewport;
     TImageView* FView;
     std::function<void()> FRedraw;
     std::optional<TZoomChoice> FChoice;
