@@ -6,12 +6,12 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// Picture pixel under a widget position (the view is never scaled).
-QPoint PixelAt(const QPointF& position) {
-    return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+bool Zoomed(double zoom) {
+    return zoom != ActualPixelsZoom;
 }
 
 } // namespace
@@ -21,32 +21,119 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void TImageView::SizeToPicture() {
-    if (!Picture().isNull() && size() != Picture().size()) {
-        resize(Picture().size());
+    if (Picture().isNull()) {
+        return;
+    }
+    const QSize shown = ZoomedSize(Picture().size(), FZoom);
+    if (size() != shown) {
+        resize(shown);
     }
 }
 
 void TImageView::Assign(const QImage& picture) {
     FBitmap.Assign(picture);
+    ClearLayer();
     SizeToPicture();
     update();
 }
 
 void TImageView::AssignCopy(const QImage& picture, QImage copy) {
     FBitmap.AssignCopy(picture, std::move(copy));
+    ClearLayer();
     SizeToPicture();
     update();
 }
 
 void TImageView::Restore(const QImage& picture) {
-    for (const QRect& area : FBitmap.Restore(picture)) {
-        update(area);
+    const std::vector<QRect> restored = FBitmap.Restore(picture);
+    if (!Zoomed(FZoom)) {
+        for (const QRect& area : restored) {
+            update(area);
+        }
+    } else if (!restored.empty()) {
+        update();
+    }
+    for (const QRect& area : FLayer.Restore(FBlankLayer)) {
+        update(area.translated(FLayerOrigin));
     }
     SizeToPicture();
 }
 
 TCanvas TImageView::Canvas() {
-    return FBitmap.Canvas([this](const QRect& area) { update(area); });
+    if (!Zoomed(FZoom)) {
+        return FBitmap.Canvas([this](const QRect& area) { update(area); });
+    }
+    const QRect visible = VisibleArea();
+    if (FBlankLayer.size() != visible.size() || FLayerOrigin != visible.topLeft()) {
+        FBlankLayer = QImage(visible.size(), QImage::Format_ARGB32_Premultiplied);
+        FBlankLayer.fill(Qt::transparent);
+        FLayerOrigin = visible.topLeft();
+        ClearLayer();
+        update();
+    }
+    TCanvas canvas =
+        FLayer.Canvas([this](const QRect& area) { update(area.translated(FLayerOrigin)); });
+    canvas.Mapping = {FZoom, {FLayerOrigin.x(), FLayerOrigin.y()}};
+    return canvas;
+}
+
+void TImageView::ClearLayer() {
+    FLayer.Assign(FBlankLayer);
+}
+
+void TImageView::SetZoom(double zoom) {
+    FZoom = zoom;
+    ClearLayer();
+    SizeToPicture();
+    update();
+}
+
+void TImageView::SetPictureMarks(const TPictureMarks& marks) {
+    FMarks = marks;
+    FReducedFrom = 0;
+    update();
+}
+
+QRect TImageView::VisibleArea() const {
+    const QWidget* box = parentWidget();
+    const QRect shown = box ? QRect(mapFrom(box, QPoint(0, 0)), box->size()) : rect();
+    return shown.intersected(rect());
+}
+
+TPoint TImageView::VisibleCorner() const {
+    if (!Zoomed(FZoom)) {
+        return {-x(), -y()};
+    }
+    const QPoint corner = VisibleArea().topLeft() - FLayerOrigin;
+    return {corner.x(), corner.y()};
+}
+
+// The picture reduced smoothly to the view's size, its marks drawn again at that size.
+const QImage& TImageView::ReducedPicture() {
+    if (FReducedFrom != Picture().cacheKey() || FReduced.size() != size()) {
+        FReduced = Picture().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        TCanvas canvas(FReduced);
+        canvas.Mapping = {FZoom, {0, 0}};
+        DrawPictureMarks(canvas, FMarks);
+        FReducedFrom = Picture().cacheKey();
+    }
+    return FReduced;
+}
+
+void TImageView::PaintZoomed(QPainter& painter, const QRect& area) {
+    if (FZoom < ActualPixelsZoom) {
+        painter.drawImage(area.topLeft(), ReducedPicture(), area);
+    } else {
+        // Whole picture pixels, each a block of view pixels: no smoothing.
+        const TPoint from = PicturePixel(area.topLeft(), FZoom);
+        const TPoint to = PicturePixel(area.bottomRight(), FZoom);
+        const QRect source =
+            QRect(QPoint(from.X, from.Y), QPoint(to.X, to.Y)).intersected(Picture().rect());
+        painter.drawImage(QRectF(source.x() * FZoom, source.y() * FZoom, source.width() * FZoom,
+                                 source.height() * FZoom),
+                          Picture(), source);
+    }
+    painter.drawImage(FLayerOrigin, FLayer.Image());
 }
 
 void TImageView::ReleaseCapture() {
@@ -54,16 +141,22 @@ void TImageView::ReleaseCapture() {
 }
 
 void TImageView::paintEvent(QPaintEvent* event) {
-    if (!Picture().isNull()) {
-        const QRect area = event->rect();
-        QPainter(this).drawImage(area.topLeft(), Picture(), area);
+    if (Picture().isNull()) {
+        return;
+    }
+    const QRect area = event->rect();
+    QPainter painter(this);
+    if (Zoomed(FZoom)) {
+        PaintZoomed(painter, area);
+    } else {
+        painter.drawImage(area.topLeft(), Picture(), area);
     }
 }
 
 void TImageView::mousePressEvent(QMouseEvent* event) {
     FCaptureReleased = false;
-    const QPoint p = PixelAt(event->position());
-    emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    const TPoint p = PicturePixel(event->position(), FZoom);
+    emit MouseDown(event->button(), event->modifiers(), p.X, p.Y);
 }
 
 QWidget* TImageView::WidgetUnder(const QPointF& global_position) const {
@@ -99,8 +192,8 @@ void TImageView::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
     }
-    const QPoint p = PixelAt(event->position());
-    emit MouseMove(event->modifiers(), p.x(), p.y());
+    const TPoint p = PicturePixel(event->position(), FZoom);
+    emit MouseMove(event->modifiers(), p.X, p.Y);
 }
 
 void TImageView::mouseReleaseEvent(QMouseEvent* event) {
@@ -111,8 +204,8 @@ void TImageView::mouseReleaseEvent(QMouseEvent* event) {
         HoverOver(this, event->globalPosition());
     }
     if (reported) {
-        const QPoint p = PixelAt(event->position());
-        emit MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+        const TPoint p = PicturePixel(event->position(), FZoom);
+        emit MouseUp(event->button(), event->modifiers(), p.X, p.Y);
     }
 }
 

@@ -1,14 +1,22 @@
 #pragma once
 
 #include "measure/Canvas.h"
+#include "measure/PictureMarks.h"
 #include "measure/RestorableBitmap.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-// Shows a picture at its own size, unscaled, from its top-left corner, and reports the mouse
-// in picture pixels. What is drawn on the picture through Canvas() shows at once.
+class QPainter;
+
+// Shows a picture from its top-left corner, at its own size unless zoomed, and reports the
+// mouse in picture pixels. What is drawn on the picture through Canvas() shows at once.
+//
+// Zoomed, the picture is shown scaled (smoothly when smaller than its pixels, in blocks when
+// larger) and Canvas() draws on a layer over the visible part, at the view's own pixels: the
+// overlays keep their sizes and stay readable, the picture itself is not drawn on. Such a
+// layer holds until the next Restore, Assign or zoom; drawn after a scroll, it moves there.
 //
 // The mouse capture: Qt gives every move and the release to the view that got the press,
 // wherever the pointer is. After ReleaseCapture, until the buttons are up, the view reports
@@ -33,6 +41,15 @@ public:
     // Lets the moves and the release of the current press go where the pointer is.
     void ReleaseCapture();
 
+    // View pixels per picture pixel (ActualPixelsZoom unless set). Setting it resizes the view
+    // and clears the layer; the caller restores the picture and draws again.
+    double Zoom() const { return FZoom; }
+    void SetZoom(double zoom);
+    // The marks drawn again over a picture shown smaller than its pixels.
+    void SetPictureMarks(const TPictureMarks& marks);
+    // The canvas pixel at the visible top-left corner of the view.
+    TPoint VisibleCorner() const;
+
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -48,10 +65,24 @@ protected:
 
 private:
     void SizeToPicture();
+    QRect VisibleArea() const;
+    void ClearLayer();
+    void PaintZoomed(QPainter& painter, const QRect& area);
+    const QImage& ReducedPicture();
     QWidget* WidgetUnder(const QPointF& global_position) const;
     void HoverOver(QWidget* widget, const QPointF& global_position);
 
     TRestorableBitmap FBitmap;
+    double FZoom = ActualPixelsZoom;
+    TPictureMarks FMarks;
+    // Zoomed: the overlays' layer over the visible part, blank where nothing is drawn.
+    TRestorableBitmap FLayer;
+    QImage FBlankLayer;
+    QPoint FLayerOrigin;
+    // Shown smaller than its pixels: the picture reduced once, with its marks, and what it
+    // was made from.
+    QImage FReduced;
+    qint64 FReducedFrom = 0;
     bool FCaptureReleased = false;
     QPointer<QWidget> FHovered; // entered on the pointer's way while the capture is released
 };

@@ -1,5 +1,6 @@
 // What an opened file says of its capture, put into the window's fields before the readout
 // and the focal length are computed, and a note naming where the time came from.
+#include "app/ElidedLabel.h"
 #include "app/MainUnit.h"
 #include "app/TargetComboBox.h"
 #include "astro/AstroAngleUnit.h"
@@ -14,8 +15,8 @@
 namespace {
 
 // Under the focal length, left of the project's link (Label9 from x 270) and right of the
-// pixel size's unit: a longer focal length text cannot reach it.
-const QRect CaptureNotePlace(130, 703, 138, 30);
+// pixel size's unit: a longer focal length text cannot reach it. One line, the factor's below.
+const QRect CaptureNotePlace(130, 703, 138, 14);
 constexpr int CaptureNoteFontPixels = 11;
 constexpr double HalfMinute_days = 30.0 / 86400.0;
 
@@ -47,9 +48,8 @@ QString CaptureNote(const std::optional<TCaptureTime>& time) {
 } // namespace
 
 void TMainForm::CreateCaptureControls() {
-    CaptureNoteLabel = new QLabel(this);
+    CaptureNoteLabel = new TElidedLabel(this);
     CaptureNoteLabel->setGeometry(CaptureNotePlace);
-    CaptureNoteLabel->setWordWrap(true);
     CaptureNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont font = CaptureNoteLabel->font();
     font.setPixelSize(CaptureNoteFontPixels);
@@ -97,7 +97,7 @@ void TMainForm::ApplyCaptureFacts(const TCaptureFacts& facts) {
         SetNativeFocalLength(double(accepted.NativeFocalLength_mm->Value));
     }
     const QString note = CaptureNote(facts.Time);
-    CaptureNoteLabel->setText(note);
+    static_cast<TElidedLabel*>(CaptureNoteLabel)->SetText(note);
     CaptureNoteLabel->setVisible(!note.isEmpty());
     if (changed) {
         CalcAngularDiameter();

@@ -16,10 +16,10 @@
 
 namespace {
 
-// Below the "FL = ..." line (ends at y 701): the factor left of the link (x 270), the
-// sampling and notes right of the link (ends at x 398) and of the line's six digits, left of
-// "Open Image" (x 507).
-const QRect FactorPlace(173, 704, 95, 22);
+// Below the "FL = ..." line (ends at y 701): the factor left of the link (x 270), under the
+// capture note's line (ends at y 717), the sampling and notes right of the link (ends at x 398)
+// and of the line's six digits, left of "Open Image" (x 507).
+const QRect FactorPlace(173, 718, 95, 16);
 const QRect NotesPlace(409, 703, 96, 23);
 constexpr int NotesFontPixels = 10;
 constexpr int NativeFocalLengthDecimals = 1;

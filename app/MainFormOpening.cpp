@@ -3,6 +3,7 @@
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
 #include "app/OpeningWorker.h"
+#include "app/PictureZoom.h"
 #include "app/TargetComboBox.h"
 #include "workflow/FileNameBytes.h"
 #include "workflow/PreciseMeasurement.h"
@@ -184,6 +185,8 @@ void TMainForm::LandPreciseFit(int generation, int target, const TPreciseOutcome
         ShowPreciseOutcome(outcome); // why no fit came
         return;
     }
+    FDrawnLimb.Keep(PlanetImage, *outcome.Fit);
+    PictureZoom->SetLimb(outcome.Fit);
     if (limbed.SourceKey == PlanetImage.cacheKey() && !limbed.Bitmap.isNull()) {
         PlanetImage = std::move(limbed.Bitmap);
     } else {

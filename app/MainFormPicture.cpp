@@ -2,6 +2,7 @@
 // measurement by hand.
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
+#include "app/PictureZoom.h"
 #include "astro/OrvalisError.h"
 #include "measure/Canvas.h"
 #include "measure/Magnifier.h"
@@ -87,6 +88,8 @@ void TMainForm::ShowOpenedPicture(const QString& path, TOpening& opening, QImage
         KeepOpening(opening);
         Label22->hide();
         Image1->resize(PlanetImage.size());
+        PictureZoom->PrepareFor(PlanetImage.size());
+        ShowPictureMarks(opening);
         Image1->AssignCopy(PlanetImage, std::move(shown));
         if (CheckBox1->isChecked()) {
             TCanvas canvas = Image1->Canvas();
@@ -104,7 +107,7 @@ void TMainForm::DrawObjectBoundBox() {
 }
 
 TOverlayState TMainForm::OverlayState() const {
-    return {Point1, Point2, RetBox2D, CheckBox1->isChecked(), {-Image1->x(), -Image1->y()}};
+    return {Point1, Point2, RetBox2D, CheckBox1->isChecked(), Image1->VisibleCorner()};
 }
 
 void TMainForm::DrawAll(TCanvas& ACanvas) {

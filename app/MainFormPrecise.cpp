@@ -1,8 +1,11 @@
 // The window's precise measurement: the precise panel (app/PrecisePanel.h) and the fitted
 // limb in orange, both beside the specified layout, which they never move or change.
+#include "app/ImageView.h"
 #include "app/MainUnit.h"
+#include "app/PictureZoom.h"
 #include "app/PrecisePanel.h"
 #include "app/TargetComboBox.h"
+#include "measure/PreciseFocalLength.h"
 #include "measure/PrecisePanelText.h"
 #include "workflow/PreciseMeasurement.h"
 #include "workflow/PreciseStage.h"
@@ -29,6 +32,27 @@ std::optional<TObserverPlace> Observer(const QLineEdit* longitude, const QLineEd
 void TMainForm::CreatePreciseControls() {
     FPrecisePanel = std::make_unique<TPrecisePanel>(this);
     PreciseLabel = FPrecisePanel->Head();
+    // Before the readout pass that the same change starts, which then finds no fit to show.
+    connect(ComboBox1, &TTargetComboBox::Change, this,
+            [this] { RunHandler([this] { ForgetPreciseOfOtherTarget(); }); });
+}
+
+// A fit and a reason for none belong to the target they were made for: another target drops
+// both until the next opening, and takes the limb off the picture.
+void TMainForm::ForgetPreciseOfOtherTarget() {
+    if (FPreciseTarget < 0 || FPreciseTarget == ComboBox1->ItemIndex()) {
+        return;
+    }
+    FPreciseLimb.reset();
+    FPreciseNoFit.clear();
+    FPreciseTarget = -1;
+    if (FDrawnLimb.Remove(PlanetImage)) {
+        PictureZoom->SetLimb(std::nullopt);
+        if (!PointDrag) {
+            Image1->Assign(PlanetImage);
+            ShowMeasurementAgain();
+        }
+    }
 }
 
 std::optional<TPreciseRequest> TMainForm::PreciseRequest() const {
@@ -50,10 +74,10 @@ void TMainForm::ShowPreciseOutcome(const TPreciseOutcome& outcome) {
 
 void TMainForm::ShowPreciseMeasurement(const std::optional<TLimbFit>& fit) {
     if (fit) {
-        FPreciseNoFit.clear();
+        FPreciseNoFit = UnmeasurableFitWord(*fit);
     }
     FPreciseLimb = fit;
-    FPreciseTarget = fit ? ComboBox1->ItemIndex() : -1;
+    FPreciseTarget = ComboBox1->ItemIndex();
     UpdatePreciseLabel();
 }
 
@@ -63,6 +87,7 @@ void TMainForm::UpdatePreciseLabel() {
     if (FPreciseLimb && request && request->TargetIndex == FPreciseTarget) {
         result = PreciseResultOf(*FPreciseLimb, *request, Optics());
     }
-    FPrecisePanel->Show(result, FPreciseLimb ? std::string() : FPreciseNoFit);
+    const bool same_target = request && request->TargetIndex == FPreciseTarget;
+    FPrecisePanel->Show(result, result || !same_target ? std::string() : FPreciseNoFit);
     UpdateResultNotes();
 }

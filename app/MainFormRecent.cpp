@@ -3,6 +3,7 @@
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
 #include "app/OpeningWorker.h"
+#include "app/PictureZoom.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -119,5 +120,8 @@ void TMainForm::NoteOpening(const QString& path, const TWorkedOpening& worked,
     }
     const TNoteText note = OpeningNoteText(
         {file.exists(), worked.Channels, worked.Depth, &worked.Opening, &request.Optics});
+    if (FOpeningRemark.Text.isEmpty() && worked.Opening.Completed(TOpeningStep::WorkingImage)) {
+        FOpeningRemark = FitHintNote(PictureZoom->FitHint(PlanetImage.size()));
+    }
     FOpeningNote->Show(note.Text.isEmpty() ? FOpeningRemark : note);
 }

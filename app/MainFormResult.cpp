@@ -5,6 +5,7 @@
 #include "app/TargetComboBox.h"
 #include "astro/OrvalisError.h"
 #include "measure/CaptionBlock.h"
+#include "measure/Overlays.h"
 #include "workflow/PictureWrite.h"
 #include "workflow/PreciseStage.h"
 #include "workflow/ResultInputs.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,12 +23,25 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+#include <QSpinBox>
 
 namespace {
 
 const QKeySequence MenuKeys[] = {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)};
 constexpr char AnnotatedSuffix[] = "-annotated.png";
 constexpr char SaveFilter[] = "PNG picture (*.png)";
+
+// The text field a control types into: itself, or the one inside a list or a spin box (which
+// hand it the keys directly, past any filter on it).
+const QLineEdit* TextFieldOf(const QObject* control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit;
+    }
+    if (qobject_cast<const QComboBox*>(control) || qobject_cast<const QAbstractSpinBox*>(control)) {
+        return control->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    return nullptr;
+}
 
 // Ctrl+C in a field without selected text copies the result rather than nothing.
 class TCopyWithoutSelection : public QObject {
@@ -35,7 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto* edit = qobject_cast<QLineEdit*>(watched);
+        const QLineEdit* edit = TextFieldOf(watched);
         if (edit && event->type() == QEvent::ShortcutOverride &&
             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
             !edit->hasSelectedText()) {
@@ -85,8 +100,10 @@ void TMainForm::CreateResultActions() {
     PictureMenu->addSeparator();
     PictureMenu->addActions({CopyResultAction, SaveAnnotatedAction, BackToAutomaticAction});
     auto* filter = new TCopyWithoutSelection(this);
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        edit->installEventFilter(filter);
+    for (QWidget* field : findChildren<QWidget*>()) {
+        if (TextFieldOf(field)) {
+            field->installEventFilter(filter);
+        }
     }
 }
 
@@ -128,7 +145,7 @@ void TMainForm::SaveAnnotatedPictureAs(const QString& path) {
     if (FPicturePath.isEmpty()) {
         throw OrvalisError("no picture is open to save");
     }
-    SavePicture(WithCaption(Image1->Picture(), CaptionLines(ResultInputs())),
+    SavePicture(WithCaption(AnnotatedPicture(), CaptionLines(ResultInputs())),
                 QFile::encodeName(path).toStdString(),
                 {QFile::encodeName(FPicturePath).toStdString()});
 }
@@ -136,13 +153,31 @@ void TMainForm::SaveAnnotatedPictureAs(const QString& path) {
 // The shown picture drawn again from PlanetImage and the points, as after a measurement.
 void TMainForm::ShowMeasurementAgain() {
     Image1->Restore(PlanetImage);
+    TCanvas canvas = Image1->Canvas();
+    DrawMeasurement(canvas, OverlayState());
+}
+
+void TMainForm::DrawMeasurement(TCanvas& canvas, const TOverlayState& state) const {
     if (CheckBox1->isChecked()) {
-        TCanvas canvas = Image1->Canvas();
-        DrawAll(canvas);
+        DrawAllOverlays(canvas, state);
     } else {
-        DrawInformationText();
-        DrawMarker();
+        DrawScrolledInformation(canvas, state);
+        DrawBothMarkers(canvas, state.Point1, state.Point2);
     }
+}
+
+// The measurement at the picture's own pixels, its text block at the picture pixel the box
+// shows top-left: the shown picture itself unless zoomed.
+QImage TMainForm::AnnotatedPicture() const {
+    if (Image1->Zoom() == ActualPixelsZoom) {
+        return Image1->Picture();
+    }
+    QImage picture = PlanetImage;
+    TCanvas canvas(picture);
+    TOverlayState state = OverlayState();
+    state.Anchor = PicturePixel(-Image1->pos(), Image1->Zoom());
+    DrawMeasurement(canvas, state);
+    return picture;
 }
 
 void TMainForm::CancelDrag() {
@@ -155,6 +190,9 @@ void TMainForm::CancelDrag() {
     Point2 = FBeforeDrag->Point2;
     Label17->setText(FBeforeDrag->FocalLengthText);
     Image1->Assign(FBeforeDrag->Shown);
+    if (Image1->Zoom() != ActualPixelsZoom) {
+        ShowMeasurementAgain(); // zoomed, the overlays are not in the shown picture
+    }
 }
 
 void TMainForm::BackToAutomatic() {

@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/ImageView.h"
 #include "app/LinkLabel.h"
+#include "app/PictureZoom.h"
 #include "app/TargetComboBox.h"
 #include "astro/NumberFormat.h"
 #include "astro/OrvalisError.h"
@@ -90,6 +91,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     ConnectOpeningInputs();
     CreateResultActions();
     CreateNotesControls();
+    CreateZoomControls();
     CreateNightAndAbout();
     RunHandler([this] { FormCreate(this); });
 }
@@ -324,6 +326,11 @@ void TMainForm::SaveToIni() {
     WritePictureHistory(ini, FPictureHistory);
     if (NightModeAction->isChecked() || ini.ReadBool(Section, NightMode.Name, false)) {
         ini.WriteBool(Section, NightMode.Name, NightModeAction->isChecked());
+    }
+    const std::optional<TZoomChoice> zoom = PictureZoom->Choice();
+    const char* zoom_key = Settings::PictureZoom.Name; // the member of the same name aside
+    if (zoom || !ini.ReadString(Section, zoom_key, {}).isEmpty()) {
+        ini.WriteString(Section, zoom_key, zoom ? ZoomSettingText(*zoom) : QString());
     }
     if (NativeFocalLength_mm || !ini.ReadString(Section, NativeFocalLength.Name, {}).isEmpty()) {
         ini.WriteString(Section, NativeFocalLength.Name,

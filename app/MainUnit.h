@@ -4,6 +4,7 @@
 #include "astro/DateTime.h"
 #include "imaging/CvBox2D.h"
 #include "limbfit/LimbModel.h"
+#include "measure/PictureMarks.h"
 #include "measure/PixelPoint.h"
 #include "measure/ResultLine.h"
 #include "workflow/PictureOpening.h"
@@ -49,6 +50,7 @@ struct TWorkedOpening;
 struct TLimbedBitmap;
 class TLinkLabel;
 class TTargetComboBox;
+class TPictureZoom;
 
 // The picture's scroll box: OnScrollVert and OnScrollHorz run, with the box as sender, after
 // every scroll of the vertical or horizontal bar, once the content has moved.
@@ -265,6 +267,12 @@ public:
     QAction* SaveAnnotatedAction = nullptr;
     QAction* BackToAutomaticAction = nullptr;
 
+    // The picture box's zoom (app/MainFormZoom.cpp): fit (Ctrl+0), actual pixels (Ctrl+1), in
+    // and out in steps (Ctrl++, Ctrl+-, Ctrl+wheel), from the picture menu too. The overlays,
+    // the magnifier and the measurement by hand work in picture pixels at any zoom. Until the
+    // user chooses, pictures open at their actual pixels; a choice is kept in the settings.
+    TPictureZoom* PictureZoom = nullptr;
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -311,6 +319,8 @@ private:
     void CreateNotesControls();
     void CreateNightAndAbout();
     void ShowMeasurementAgain();
+    void DrawMeasurement(TCanvas& canvas, const TOverlayState& state) const;
+    QImage AnnotatedPicture() const;
     void OpenPictureMenu(const QPoint& global_position);
     void SetKeyboardOrder();
     void ConnectHandlers();
@@ -339,6 +349,10 @@ private:
     void FillRecentMenu(QMenu& menu);
     void AddOpeningEntries(QMenu& menu);
     void ShowMagnifier(int X, int Y);
+    void CreateZoomControls();
+    void RedrawAtZoom();
+    void ShowPictureMarks(const TOpening& opening);
+    void ForgetPreciseOfOtherTarget();
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler
     // (a setter called from code) it is kept for SetFromCode, which ends the outer one with it.
@@ -346,9 +360,10 @@ private:
     void SetFromCode(const std::function<void()>& setter);
 
     std::optional<TLimbFit> FPreciseLimb; // of the last opening, for the target FPreciseTarget
-    int FPreciseTarget = -1;
-    std::string FPreciseNoFit; // why the last opening gave no fit, in a word
+    int FPreciseTarget = -1;              // the target of the fit or of FPreciseNoFit
+    std::string FPreciseNoFit;            // why the last opening gave no fit, in a word
     std::unique_ptr<TPrecisePanel> FPrecisePanel;
+    TDrawnLimb FDrawnLimb; // the limb the window drew into PlanetImage, to take it out again
 
     // What the result line names and what undo gives back.
     QString FPicturePath;                // of the picture shown

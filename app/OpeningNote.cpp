@@ -81,6 +81,15 @@ TNoteText SeveralDroppedNote(int files, const QString& opened) {
     return {QStringLiteral("%1 files dropped: the first one opened.").arg(files), FileName(opened)};
 }
 
+TNoteText FitHintNote(const QString& hint) {
+    if (hint.isEmpty()) {
+        return {};
+    }
+    return {hint, QStringLiteral("Ctrl+0 fits the picture in the box, Ctrl+1 shows its actual "
+                                 "pixels, Ctrl++ and Ctrl+- or Ctrl+wheel zoom in steps; the "
+                                 "picture's menu has them too.")};
+}
+
 TOpeningNote::TOpeningNote(QWidget* form, const QRect& place) : FLabel(new QLabel(form)) {
     FLabel->setGeometry(place);
     FLabel->setWordWrap(true);

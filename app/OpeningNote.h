@@ -28,6 +28,9 @@ TNoteText OpeningNoteText(const TOpeningFacts& facts);
 // A recent picture that is gone; several files dropped where one opens.
 TNoteText RecentPictureGoneNote(const QString& path);
 TNoteText SeveralDroppedNote(int files, const QString& opened);
+// How to fit a picture larger than its box (`hint`, empty when it is not), the other zoom
+// keys in its tip.
+TNoteText FitHintNote(const QString& hint);
 
 // The note in the window: a small non-modal label in the room free of every other control,
 // hidden while there is nothing to say.

@@ -14,6 +14,8 @@ constexpr int PointsPerInch = 72;
 constexpr int StepsPerDrawnPiece = 32;
 // Antialiased glyphs may reach a little beyond their metrics.
 constexpr int TextMargin = 2;
+// An antialiased outline tints the pixels its pen's edge crosses, one beyond it.
+constexpr int AntialiasMargin = 1;
 
 // Collects the pixels of a walk into small rectangles.
 class TPieceCollector {
@@ -158,6 +160,27 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
     const QRect ink = metrics.boundingRect(text).translated(baseline);
     Drawn(cell.united(ink).adjusted(-TextMargin, -TextMargin, TextMargin, TextMargin));
+}
+
+void TCanvas::EllipseOutline(QPointF centre, double semi_major, double semi_minor,
+                             double angle_deg) {
+    if (FBitmap.isNull()) {
+        return;
+    }
+    QPainter painter(&FBitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Pen.Color, Pen.Width));
+    painter.setBrush(Qt::NoBrush);
+    painter.translate(centre);
+    painter.rotate(angle_deg);
+    painter.drawEllipse(QPointF(0, 0), semi_major, semi_minor);
+    painter.end();
+    Drawn(EllipseOutlineArea(centre, semi_major, semi_minor));
+}
+
+QRect TCanvas::EllipseOutlineArea(QPointF centre, double semi_major, double semi_minor) const {
+    const double reach = std::max(semi_major, semi_minor) + Pen.Width + AntialiasMargin;
+    return QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach)).toAlignedRect();
 }
 
 void TCanvas::StretchCopy(const QRect& to, const QImage& source, const QRect& from) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "measure/PixelPoint.h"
+#include "measure/ZoomGeometry.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -43,6 +45,8 @@ public:
     TPen Pen;
     TBrush Brush;
     TFont Font;
+    // Where the overlays put the picture's pixels; the drawing calls take canvas pixels.
+    TViewMapping Mapping;
 
     // The pen position for LineTo.
     void MoveTo(int x, int y);
@@ -58,6 +62,11 @@ public:
     void FillRect(int x1, int y1, int x2, int y2);
     // Text in the font, antialiased, without background, its cell's top-left at (x, y).
     void TextOut(int x, int y, const QString& text);
+    // An ellipse's outline in the pen, antialiased: centre (canvas pixels, fractions allowed),
+    // semi-axes and the first one's angle clockwise from the x axis (degrees).
+    void EllipseOutline(QPointF centre, double semi_major, double semi_minor, double angle_deg);
+    // The pixels such an outline may change, whatever its angle.
+    QRect EllipseOutlineArea(QPointF centre, double semi_major, double semi_minor) const;
     // Copies `from` of `source` onto `to`, each target pixel taking the source pixel its
     // position maps to (truncated), no smoothing; pixels outside `source` come out black.
     void StretchCopy(const QRect& to, const QImage& source, const QRect& from);

@@ -31,9 +31,12 @@ void DrawCrossStrokes(TCanvas& canvas, TPoint p) {
     canvas.LineTo(p.X + CrossArm + 1, p.Y);
 }
 
+// A line between two picture pixels, drawn between their canvas pixels.
 void DrawLine(TCanvas& canvas, TPoint from, TPoint to) {
-    canvas.MoveTo(from.X, from.Y);
-    canvas.LineTo(to.X, to.Y);
+    const TPoint a = ViewPixel(canvas.Mapping, from);
+    const TPoint b = ViewPixel(canvas.Mapping, to);
+    canvas.MoveTo(a.X, a.Y);
+    canvas.LineTo(b.X, b.Y);
 }
 
 bool AllStrictlyPositive(TPoint a, TPoint b) {
@@ -68,19 +71,21 @@ void SetBoxStyle(TCanvas& canvas) {
 
 void DrawCentreCross(TCanvas& canvas, TPoint centre) {
     SetPen(canvas, Lime, MarkerPenWidth);
-    DrawCrossStrokes(canvas, centre);
+    DrawCrossStrokes(canvas, ViewPixel(canvas.Mapping, centre));
 }
 
 void DrawBoxOutline(TCanvas& canvas, const std::array<TPoint, 4>& corners) {
     SetBoxStyle(canvas);
-    canvas.MoveTo(corners[0].X, corners[0].Y);
+    const TPoint first = ViewPixel(canvas.Mapping, corners[0]);
+    canvas.MoveTo(first.X, first.Y);
     for (std::size_t i = 1; i <= corners.size(); ++i) {
-        const TPoint& next = corners[i % corners.size()];
+        const TPoint next = ViewPixel(canvas.Mapping, corners[i % corners.size()]);
         canvas.LineTo(next.X, next.Y);
     }
 }
 
-void DrawPointMarker(TCanvas& canvas, TPoint point, const QString& label) {
+void DrawPointMarker(TCanvas& canvas, TPoint at, const QString& label) {
+    const TPoint point = ViewPixel(canvas.Mapping, at);
     DrawCrossStrokes(canvas, point);
     canvas.Rectangle(point.X - MarkerHalfSquare, point.Y - MarkerHalfSquare,
                      point.X + MarkerHalfSquare + 1, point.Y + MarkerHalfSquare + 1);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Every position given here is a picture pixel, put on the canvas by its mapping; the marks'
+// sizes, the pens and the text are canvas pixels at any zoom, so they read alike. The
+// information block's anchor is a canvas pixel.
+
 // The three drawing styles. Each sets only its own entries of the canvas.
 // Line style: pen red, width 2; brush clear; font lime, 8 points.
 void SetLineStyle(TCanvas& canvas);
@@ -42,7 +46,7 @@ struct TOverlayState {
     TPoint Point2;
     TCvBox2D Box;         // the detected box, for the information block's fourth row
     bool ShowBox = false; // "Auto calculation" ticked: the fourth row is drawn
-    TPoint Anchor;        // image pixel at the visible top-left corner of the view
+    TPoint Anchor;        // canvas pixel at the visible top-left corner of the view
 };
 
 // The full overlay after opening: line style, the measuring line Point1 -> Point2, all four

@@ -25,6 +25,11 @@ const double RingOuterEdge_km = VisibleLimbRadius_km(TEphemerisBody::SaturnRings
 const double VenusCloudTop_km = VisibleLimbRadius_km(TEphemerisBody::Venus);
 constexpr char OutsideEphemerisText[] = " (date outside the ephemeris's 1900-2100)";
 
+// A diameter closer to zero than this many standard errors is no measurement: the focal
+// length could as well be nothing.
+constexpr double LeastStandardErrorsFromZero = 3;
+constexpr char TooUncertainWord[] = "too uncertain";
+
 bool Positive(double value) {
     return std::isfinite(value) && value > 0;
 }
@@ -84,13 +89,18 @@ double FittedApparentDiameter(int target_index, double readoutDiameter_arcsec) {
     return readoutDiameter_arcsec;
 }
 
+std::string UnmeasurableFitWord(const TLimbFit& fit) {
+    const bool clear_of_zero = fit.Diameter_px > LeastStandardErrorsFromZero * fit.DiameterError_px;
+    return clear_of_zero ? std::string() : std::string(TooUncertainWord);
+}
+
 std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
                                                       double apparentDiameter_arcsec,
                                                       double ephemerisRelativeError,
                                                       double pixelSize_um, double aperture_mm) {
-    if (!Positive(fit.Diameter_px) || !Positive(apparentDiameter_arcsec) ||
-        !Positive(pixelSize_um) || !Positive(aperture_mm) || !(fit.DiameterError_px >= 0) ||
-        !(ephemerisRelativeError >= 0)) {
+    if (!UnmeasurableFitWord(fit).empty() || !Positive(fit.Diameter_px) ||
+        !Positive(apparentDiameter_arcsec) || !Positive(pixelSize_um) || !Positive(aperture_mm) ||
+        !(fit.DiameterError_px >= 0) || !(ephemerisRelativeError >= 0)) {
         return std::nullopt;
     }
     TPreciseFocalLength result;

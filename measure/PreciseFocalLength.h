@@ -33,10 +33,14 @@ struct TPreciseFocalLength {
     bool EphemerisInsideRange = true; // false: a date outside what the ephemeris is made for
 };
 
+// Why a fit measures no focal length, in a word ("too uncertain": its diameter is not three
+// standard errors clear of zero); empty for a fit that does.
+std::string UnmeasurableFitWord(const TLimbFit& fit);
+
 // FL = D_px x pixel size / (apparent diameter in radians), with the arc second taken as
 // 1 / 206264.806 radian (not the window's rounded 206265); the relative errors of the
 // fitted diameter and of the ephemeris add in quadrature. nullopt when a value is not
-// positive or not finite.
+// positive or not finite, or the fit is unmeasurable (UnmeasurableFitWord).
 std::optional<TPreciseFocalLength> PreciseFocalLength(const TLimbFit& fit,
                                                       double apparentDiameter_arcsec,
                                                       double ephemerisRelativeError,

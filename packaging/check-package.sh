@@ -30,7 +30,9 @@ for file in /usr/bin/orvalis /usr/bin/orvalis-cli \
     /usr/share/icons/hicolor/scalable/apps/$APP_ID.svg \
     /usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
     /usr/share/man/man1/orvalis.1.gz /usr/share/man/man1/orvalis-cli.1.gz \
-    /usr/share/doc/orvalis/README.md /usr/share/doc/orvalis/docs/precise-measurement.md; do
+    /usr/share/doc/orvalis/README.md /usr/share/doc/orvalis/docs/precise-measurement.md \
+    /usr/share/orvalis/samples/jupiter.png /usr/share/orvalis/samples/saturn.fits \
+    /usr/share/orvalis/samples/jupiter.ser; do
     dpkg -S "$file" >/dev/null || fail "$file is not in the package"
 done
 if readelf -d /usr/bin/orvalis /usr/bin/orvalis-cli | grep -E 'RPATH|RUNPATH'; then
@@ -56,6 +58,17 @@ readout=$(LC_ALL=C.UTF-8 /usr/bin/orvalis-cli readout --target jupiter --time 20
 echo "$readout"
 # The readout of the README's example, from the same program run in its build folder.
 grep -qx 'Diameter in arc seconds: 44.6' <<<"$readout" || fail "unexpected readout"
+
+# The README's first example, on the installed sample.
+LC_ALL=C.UTF-8 /usr/bin/orvalis-cli measure /usr/share/orvalis/samples/jupiter.png --target jupiter \
+    --time 2015-03-01T00:00 --utc --pixel-size 2.9 --aperture 235 | grep -q 'FL = 2414mm (F/10.3)' ||
+    fail "orvalis-cli does not measure the installed sample as the README says"
+
+echo "== installed orvalis answers without a display"
+window_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/orvalis --version)
+[ "$window_version" = "orvalis $version" ] || fail "orvalis --version: $window_version"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/orvalis --help | grep -q -- '--version' ||
+    fail "orvalis --help does not give the options"
 
 echo "== installed orvalis, offscreen for $WINDOW_SECONDS s"
 home=$(mktemp -d)

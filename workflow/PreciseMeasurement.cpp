@@ -4,8 +4,7 @@
 #include "astro/AstronomyUnit.h"
 #include "astro/AstropyUnit.h"
 #include "astro/OrvalisError.h"
-
-#include <QPainter>
+#include "measure/PictureMarks.h"
 
 #include <cmath>
 #include <memory>
@@ -18,7 +17,6 @@ constexpr double ArcsecPerDegree = 3600;
 constexpr double MillisecondsPerSecond = 1000;
 // The ephemeris's bodies follow the window's list, so that a target index converts directly.
 static_assert(EphemerisBodyCount == TargetCount);
-const QColor FittedLimbColour(255, 128, 0);
 
 } // namespace
 
@@ -65,13 +63,6 @@ std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int /*targ
 }
 
 void DrawFittedLimb(QImage& picture, const TLimbFit& fit) {
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(FittedLimbColour, 1));
-    painter.setBrush(Qt::NoBrush);
-    // Pixel centres are at whole numbers in the fit, at half numbers for the painter.
-    painter.translate(fit.CenterX + 0.5, fit.CenterY + 0.5);
-    painter.rotate(fit.Angle_deg);
-    const double a = fit.Diameter_px / 2;
-    painter.drawEllipse(QPointF(0, 0), a, a * fit.AxisRatio);
+    TCanvas canvas(picture);
+    DrawFittedLimbOutline(canvas, fit);
 }

@@ -36,6 +36,5 @@ std::optional<TPreciseFocalLength> PreciseResult(const TLimbFit& fit, int target
                                                  const TPreciseEphemeris& ephemeris,
                                                  double pixelSize_um, double aperture_mm);
 
-// The fitted outline drawn into `picture` in orange (255, 128, 0), one pixel wide,
-// antialiased: a colour none of the window's own overlays uses.
+// The fitted outline drawn into `picture` (DrawFittedLimbOutline at the picture's own pixels).
 void DrawFittedLimb(QImage& picture, const TLimbFit& fit);

@@ -60,7 +60,7 @@ PreciseResultOf(const TLimbFit& fit, const TPreciseRequest& request, const TOpti
 
 std::string NoFitReason(const TPreciseOutcome& outcome) {
     if (outcome.Fit) {
-        return {};
+        return UnmeasurableFitWord(*outcome.Fit);
     }
     if (outcome.NoFit) {
         return NoFitWord(*outcome.NoFit);

@@ -30,7 +30,8 @@ struct TPreciseOutcome {
     TApparentSize Apparent;          // the ephemeris the focal length divides by
 };
 
-// Why the outcome holds no fit, in a word ("no disk", ..., "failed"); empty with a fit.
+// Why the outcome gives no result, in a word ("no disk", ..., "failed", "too uncertain" for
+// a fit that measures nothing); empty with a fit that measures.
 std::string NoFitReason(const TPreciseOutcome& outcome);
 
 // The axis ratio (minor over major) of the target's outline at the request's instant, where

@@ -37,6 +37,8 @@ inline constexpr int RecentPictureCount = 8;
 // The window's own additions, written only once the user sets them.
 inline constexpr TTextKey NativeFocalLength{"NativeFocalLength", ""}; // millimetres; "" unknown
 inline constexpr TIntegerKey NightMode{"NightMode", 0};               // 0 or 1
+// The picture box's zoom: "fit", or view pixels per picture pixel; "" the actual pixels.
+inline constexpr TTextKey PictureZoom{"PictureZoom", ""};
 } // namespace Settings
 
 // An INI file of "[section]" and "key=value" lines, read whole when constructed and replaced

@@ -54,6 +54,12 @@ TEST_F(PictureTest, FitsHeaderFillsTheFieldsBeforeTheFocalLength) {
     EXPECT_EQ(f.NativeFocalLength_mm, 2350); // the factor against the telescope's own
     EXPECT_EQ(f.CaptureNoteLabel->text(), "time from FITS header");
     EXPECT_TRUE(f.CaptureNoteLabel->isVisible());
+    // Beside the factor that the file's focal length brings, not under it.
+    ASSERT_TRUE(f.FactorLabel->isVisible());
+    EXPECT_FALSE(f.CaptureNoteLabel->geometry().intersects(f.FactorLabel->geometry()));
+    EXPECT_LE(f.CaptureNoteLabel->fontMetrics().height(), f.CaptureNoteLabel->height());
+    EXPECT_LE(f.FactorLabel->fontMetrics().height(), f.FactorLabel->height());
+    EXPECT_LE(f.FactorLabel->geometry().bottom(), f.height());
     // The readout ran for Saturn at the file's instant, and the opening's focal length
     // used it with the file's pixel size and aperture.
     EXPECT_NE(f.ADArcSec, 0);

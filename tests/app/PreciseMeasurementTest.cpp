@@ -1,10 +1,13 @@
 #include "PictureFixture.h"
 
 #include "astro/NumberFormat.h"
-#include "workflow/PreciseMeasurement.h"
 #include "tools/synth/SyntheticPlanet.h"
+#include "workflow/PreciseMeasurement.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -56,6 +59,22 @@ std::pair<double, double> FocalLengthOf(const QString& text) {
     return {words.value(3).toDouble(), words.value(5).toDouble()};
 }
 
+// How many pixels of the scene's true outline are tinted orange by a drawn limb.
+int TintedOutlinePixels(const QImage& picture, const TSynthScene& scene) {
+    int tinted = 0;
+    for (int k = 0; k < 360; ++k) {
+        const double t = k * 3.14159265358979 / 180;
+        const double a = scene.EquatorAngle_deg * 3.14159265358979 / 180;
+        const double u = scene.EquatorialRadius * std::cos(t);
+        const double v = scene.EquatorialRadius * (1 - scene.Flattening) * std::sin(t);
+        const QColor c =
+            picture.pixelColor(int(std::lround(scene.CenterX + u * std::cos(a) - v * std::sin(a))),
+                               int(std::lround(scene.CenterY + u * std::sin(a) + v * std::cos(a))));
+        tinted += c.red() > c.blue() + 60 && c.green() > c.blue() + 20 && c.red() > c.green() + 30;
+    }
+    return tinted;
+}
+
 TEST_F(PictureTest, PreciseResultBesideTheWindowsOwnAfterAnAutoOpening) {
     TMainForm& f = OpenWindow(true);
     const QRect label17 = f.Label17->geometry();
@@ -77,17 +96,48 @@ TEST_F(PictureTest, PreciseResultBesideTheWindowsOwnAfterAnAutoOpening) {
     }
     // The fitted limb in orange, one pixel wide and antialiased, kept in PlanetImage: most
     // of the true outline's pixels (perimeter about 2 pi 48) are tinted by it.
-    int tinted = 0;
-    for (int k = 0; k < 360; ++k) {
-        const double t = k * 3.14159265358979 / 180;
-        const double a = 12 * 3.14159265358979 / 180;
-        const double u = 50 * std::cos(t), v = 50 * (1 - scene.Flattening) * std::sin(t);
-        const QColor c = f.PlanetImage.pixelColor(
-            int(std::lround(scene.CenterX + u * std::cos(a) - v * std::sin(a))),
-            int(std::lround(scene.CenterY + u * std::sin(a) + v * std::cos(a))));
-        tinted += c.red() > c.blue() + 60 && c.green() > c.blue() + 20 && c.red() > c.green() + 30;
-    }
-    EXPECT_GT(tinted, 270);
+    EXPECT_GT(TintedOutlinePixels(f.PlanetImage, scene), 270);
+}
+
+// Another target makes the fit and a reason for none the last picture's: both go, with the
+// orange limb, until the next opening.
+TEST_F(PictureTest, AnotherTargetTakesTheFitAndItsLimbAway) {
+    TMainForm& f = OpenWindow(true);
+    const TSynthScene scene = Jupiter();
+    OpenPicture(WritePicture("jupiter.png", RenderSyntheticPlanet(scene)));
+    ASSERT_GT(TintedOutlinePixels(Shown(), scene), 270);
+    ChooseTarget(3);
+    EXPECT_FALSE(f.PreciseLabel->isVisible()) << f.PreciseLabel->text().toStdString();
+    EXPECT_EQ(TintedOutlinePixels(f.PlanetImage, scene), 0);
+    EXPECT_EQ(TintedOutlinePixels(Shown(), scene), 0);
+    EXPECT_TRUE(f.Label17->text().startsWith("FL = ")) << "the window's own result stays";
+    ChooseTarget(4);
+    EXPECT_FALSE(f.PreciseLabel->isVisible()) << "gone until the next opening";
+
+    OpenPicture(WritePicture("black.png", cv::Mat(100, 120, CV_8UC3, cv::Scalar::all(0))));
+    ASSERT_TRUE(f.PreciseLabel->text().startsWith("no precise fit: "));
+    ChooseTarget(3);
+    EXPECT_FALSE(f.PreciseLabel->isVisible()) << f.PreciseLabel->text().toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+// A fit whose diameter is lost in its error gives no focal length anywhere: the panel says
+// why, and the result line has none.
+TEST_F(PictureTest, AFitLostInItsErrorGivesNoResult) {
+    TMainForm& f = OpenWindow(true);
+    OpenPicture(WritePicture("jupiter.png", RenderSyntheticPlanet(Jupiter())));
+    TLimbFit lost;
+    lost.CenterX = 110;
+    lost.CenterY = 88;
+    lost.Diameter_px = 0.02; // a dim video's: "precise FL = 0 +- 4900000 mm, +- 54000 %"
+    lost.DiameterError_px = 108;
+    lost.AxisRatio = 1;
+    f.ShowPreciseMeasurement(lost);
+    EXPECT_EQ(f.PreciseLabel->text(), "no precise fit: too uncertain");
+    EXPECT_TRUE(f.PreciseLabel->isVisible());
+    f.CopyResultAction->trigger();
+    const std::string line = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(line.find("precise FL: none (too uncertain)"), std::string::npos) << line;
 }
 
 TEST_F(PictureTest, PreciseResultFollowsThePixelSize) {

@@ -1,6 +1,7 @@
 #include "PictureFixture.h"
 
 #include "app/ImageView.h"
+#include "app/TargetComboBox.h"
 #include "astro/OrvalisError.h"
 #include "measure/CaptionBlock.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -74,6 +76,20 @@ TEST_F(ResultActions, CopyResultPutsTheLineOnTheClipboard) {
     QTest::keyClick(f.Edit1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), f.Edit1->text());
 
+    // Where the focus is after choosing a target or a date, with or without the text chosen
+    // selected, as the list and the fields leave it.
+    for (QWidget* field : {static_cast<QWidget*>(f.ComboBox1), static_cast<QWidget*>(f.SpinEdit1),
+                           static_cast<QWidget*>(f.SpinEdit5)}) {
+        SCOPED_TRACE(field->toolTip().toStdString() + field->metaObject()->className());
+        field->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line.toStdString());
+    }
+    ChooseTarget(4); // Jupiter again, from the keyboard
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(f.ComboBox1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line.toStdString());
     QGuiApplication::clipboard()->clear();
     ASSERT_TRUE(f.PictureMenu->actions().contains(f.CopyResultAction));
     f.CopyResultAction->trigger();

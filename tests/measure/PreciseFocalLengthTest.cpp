@@ -70,6 +70,22 @@ TEST(PreciseFocalLength, RefusesWhatCannotBeAFocalLength) {
     }
 }
 
+// A diameter within three standard errors of zero measures nothing: a dim video's fit of
+// 0.02 +- 108 px gave "precise FL = 0 +- 4900000 mm". Three errors clear of zero still counts.
+TEST(PreciseFocalLength, NoResultForADiameterLostInItsError) {
+    const struct {
+        double diameter, error;
+        bool measures;
+    } rows[] = {{400, 0.4, true}, {300.3, 100, true}, {300, 100, false}, {0.02, 108, false},
+                {400, INFINITY, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.diameter << " +- " << row.error << " px");
+        const TLimbFit fit = Fit(row.diameter, row.error);
+        EXPECT_EQ(UnmeasurableFitWord(fit), row.measures ? "" : "too uncertain");
+        EXPECT_EQ(PreciseFocalLength(fit, 40, 0.001, 3.75, 203).has_value(), row.measures);
+    }
+}
+
 // Target indexes of the window's list: 0 the Sun, 1 Mercury, 2 Venus, 3 Mars, 4 Jupiter,
 // 5 Saturn's globe, 6 its rings.
 TEST(PreciseFocalLength, OutlineOfEachTarget) {
