@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int64_t kMaxPixels = 300'000'000;
 constexpr int kSerFrames = 32;
 
 std::filesystem::path BenchFile(const std::string& name) {
@@ -50,7 +49,7 @@ private:
 
 void SerFrame(benchmark::State& state) {
     const TSerFixture file(int(state.range(0)), int(state.range(1)));
-    const TSerVideo video(file.Path(), kMaxPixels);
+    const TSerVideo video(file.Path(), PictureLimits);
     int index = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(video.Frame(index).data);
@@ -92,7 +91,7 @@ void SerPeakMemory(benchmark::State& state) {
         const int64_t before = ResidentBytes();
         if (!ResetPeakResident())
             state.SkipWithError("the kernel does not reset the peak resident set");
-        const TSerVideo video(file.Path(), kMaxPixels);
+        const TSerVideo video(file.Path(), PictureLimits);
         for (int i = 0; i < video.FrameCount(); ++i)
             benchmark::DoNotOptimize(video.Frame(i).data);
         benchmark::DoNotOptimize(MeanOfFrames(video, SerMeanFrames).Picture.data);
@@ -123,7 +122,7 @@ BENCHMARK(FitsBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAg
 void FitsOpen(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Fits24MP();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadFits(bytes, kMaxPixels).Picture.data);
+        benchmark::DoNotOptimize(ReadFits(bytes, PictureLimits).Picture.data);
 }
 BENCHMARK(FitsOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 

@@ -3,7 +3,7 @@
 #include "astro/OrvalisError.h"
 #include "camera/BayerMosaic.h"
 #include "camera/FitsFacts.h"
-#include "camera/PictureLimit.h"
+#include "camera/FitsHeaderCheck.h"
 
 #include <fitsio.h>
 #include <opencv2/core.hpp>
@@ -72,34 +72,26 @@ struct TImageShape {
     std::array<long, MaxAxes> Sizes{1, 1, 1};
 };
 
-// Moves to the first HDU whose image has pixels and returns its shape.
-TImageShape FirstImage(fitsfile* file) {
-    int hdus = 0, status = 0;
-    fits_get_num_hdus(file, &hdus, &status);
-    for (int hdu = 1; hdu <= hdus && status == 0; ++hdu) {
-        int type = 0;
-        fits_movabs_hdu(file, hdu, &type, &status);
-        TImageShape shape;
-        if (status != 0 || type != IMAGE_HDU)
-            continue;
-        fits_get_img_dim(file, &shape.Axes, &status);
-        if (shape.Axes > MaxAxes)
-            throw OrvalisError("FITS image of " + std::to_string(shape.Axes) +
-                               " axes; the program reads 2 (grey) or 3 (colour planes)");
-        fits_get_img_size(file, MaxAxes, shape.Sizes.data(), &status);
-        fits_get_img_equivtype(file, &shape.EquivalentType, &status);
-        if (status == 0 && shape.Axes >= 2 && shape.Sizes[0] > 0 && shape.Sizes[1] > 0)
-            return shape;
-    }
+// Moves to the image FindFitsImage found, and no further: cfitsio reads no header past it.
+TImageShape MoveToImage(fitsfile* file, const TFitsImagePlace& place) {
+    int type = 0, status = 0;
+    fits_movabs_hdu(file, place.Hdu, &type, &status);
+    TImageShape shape;
+    if (status == 0 && type != IMAGE_HDU)
+        throw OrvalisError("FITS file without an image");
+    fits_get_img_dim(file, &shape.Axes, &status);
+    if (status == 0 && shape.Axes != place.Axes)
+        throw OrvalisError("FITS image header is not what cfitsio reads");
+    fits_get_img_size(file, MaxAxes, shape.Sizes.data(), &status);
+    fits_get_img_equivtype(file, &shape.EquivalentType, &status);
     TMemoryFits::Check(status, "is damaged");
-    throw OrvalisError("FITS file without an image");
+    return shape;
 }
 
-void CheckShape(const TImageShape& shape, int64_t max_pixels) {
+void CheckShape(const TImageShape& shape) {
     if (shape.Axes == 3 && shape.Sizes[2] != 1 && shape.Sizes[2] != ColourPlanes)
         throw OrvalisError("FITS image of " + std::to_string(shape.Sizes[2]) +
                            " planes; the program reads 1 (grey) or 3 (colour)");
-    CheckPictureSize("FITS image", shape.Sizes[0], shape.Sizes[1], max_pixels);
 }
 
 // cfitsio would read the samples a cut file lacks as zeros: the file must hold them. A
@@ -231,9 +223,8 @@ std::vector<cv::Mat> ReadPlanes(fitsfile* file, const TImageShape& shape, bool l
                       shape.EquivalentType == LONGLONG_IMG || shape.EquivalentType == DOUBLE_IMG;
     for (int plane = 0; plane < count; ++plane) {
         if (bytes || unsigned16)
-            planes.push_back(
-                ReadPlane(file, shape, plane, bytes ? CV_8U : CV_16U, bytes ? TBYTE : TUSHORT,
-                          lastRowFirst));
+            planes.push_back(ReadPlane(file, shape, plane, bytes ? CV_8U : CV_16U,
+                                       bytes ? TBYTE : TUSHORT, lastRowFirst));
         else
             planes.push_back(wide ? ReadPlane(file, shape, plane, CV_64F, TDOUBLE, lastRowFirst)
                                   : ReadPlane(file, shape, plane, CV_32F, TFLOAT, lastRowFirst));
@@ -243,9 +234,13 @@ std::vector<cv::Mat> ReadPlanes(fitsfile* file, const TImageShape& shape, bool l
     return planes;
 }
 
-int Offset(const TFitsKeywords& keywords, const char* name) {
+// Only the offset's parity matters: read as a double, so a number of any size serves.
+int OffsetParity(const TFitsKeywords& keywords, const char* name) {
     const auto found = keywords.find(name);
-    return found == keywords.end() ? 0 : std::atoi(found->second.c_str());
+    if (found == keywords.end())
+        return 0;
+    const double offset = std::round(std::strtod(found->second.c_str(), nullptr));
+    return std::isfinite(offset) && std::fmod(std::abs(offset), 2) == 1 ? 1 : 0;
 }
 
 bool HasMosaic(const TFitsKeywords& keywords) {
@@ -267,8 +262,8 @@ cv::Mat Coloured(std::vector<cv::Mat>& planes, const TFitsKeywords& keywords) {
     if (!pattern)
         throw OrvalisError("FITS BAYERPAT \"" + named->second +
                            "\" is no mosaic the program reads (RGGB, GRBG, GBRG, BGGR)");
-    return Demosaiced(planes[0], ShiftedPattern(*pattern, Offset(keywords, "XBAYROFF"),
-                                                Offset(keywords, "YBAYROFF")));
+    return Demosaiced(planes[0], ShiftedPattern(*pattern, OffsetParity(keywords, "XBAYROFF"),
+                                                OffsetParity(keywords, "YBAYROFF")));
 }
 
 bool StoredTopDown(const TFitsKeywords& keywords) {
@@ -284,10 +279,13 @@ bool HasFitsSignature(std::span<const uint8_t> head) {
                FitsSignature;
 }
 
-TFitsPicture ReadFits(std::span<const uint8_t> file, int64_t max_pixels) {
+TFitsPicture ReadFits(std::span<const uint8_t> file, const TPictureLimits& limits) {
+    if (!HasFitsSignature(file))
+        throw OrvalisError("FITS file is no FITS file cfitsio reads (no SIMPLE card)");
+    const TFitsImagePlace place = FindFitsImage(file, limits);
     const TMemoryFits fits(file);
-    const TImageShape shape = FirstImage(fits.File());
-    CheckShape(shape, max_pixels);
+    const TImageShape shape = MoveToImage(fits.File(), place);
+    CheckShape(shape);
     CheckWhole(fits.File(), shape, file.size());
     const TFitsKeywords keywords = Keywords(fits.File());
     TFitsPicture result;

@@ -173,7 +173,7 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
     std::shared_ptr<const TSerVideo> video;
     TCaptureFacts header;
     try {
-        video = std::make_shared<const TSerVideo>(FileName(file), MaxPicturePixels);
+        video = std::make_shared<const TSerVideo>(FileName(file), PictureLimits);
         header = video->Facts();
         // A time and a target at all, else one message rather than one per frame.
         ResolveInputs(run.Request, run.OptionLocal, FrameFacts(*video, header, 0));

@@ -85,6 +85,15 @@ struct TBitmapMemory {
 
 } // namespace
 
+bool CanMapMemory(size_t bytes) {
+    void* memory = ::mmap(nullptr, std::max<size_t>(bytes, 1), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    ::munmap(memory, std::max<size_t>(bytes, 1));
+    return true;
+}
+
 void* AllocatePictureMemory(size_t bytes) {
     if (!OnHugePages(bytes))
         return cv::fastMalloc(std::max<size_t>(bytes, 1));

@@ -17,6 +17,10 @@
 // thread-safe; pictures made before keep the memory they have.
 void KeepPicturesInPictureMemory();
 
+// True when `bytes` of fresh memory could be had now: mapped for a moment, never touched, so
+// it costs no memory and no allocator sees it.
+bool CanMapMemory(size_t bytes);
+
 // `bytes` of picture memory, not initialised; nullptr when there is none.
 void* AllocatePictureMemory(size_t bytes);
 void FreePictureMemory(void* memory, size_t bytes);

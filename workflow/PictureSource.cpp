@@ -90,7 +90,7 @@ public:
 
 // A SER video's picture: the mean of its frames, read from the file one at a time.
 TDecodedPicture DecodeVideo(const std::string& path) {
-    const TSerVideo video(path, MaxPicturePixels);
+    const TSerVideo video(path, PictureLimits);
     TSerMean mean = MeanOfFrames(video, SerMeanFrames);
     TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), mean.FramesUsed,
                             video.MissingFrames()};
@@ -139,7 +139,7 @@ TDecodedPicture DecodeBytes(std::span<const std::uint8_t> bytes, bool with_facts
         return DecodeVideoBytes(bytes);
     }
     if (HasFitsSignature(bytes)) {
-        TFitsPicture fits = ReadFits(bytes, MaxPicturePixels);
+        TFitsPicture fits = ReadFits(bytes, PictureLimits);
         TDecodedPicture decoded;
         decoded.Picture = std::move(fits.Picture);
         decoded.Facts = std::move(fits.Facts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "astro/DateTime.h"
+#include "imaging/PictureLimits.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -12,7 +13,14 @@
 
 namespace camtest {
 
-inline constexpr int64_t MaxPixels = 300'000'000; // the program's picture limit
+inline constexpr TPictureLimits Limits = PictureLimits; // the program's own
+
+// The program's limits with fewer pixels.
+inline TPictureLimits WithPixels(int64_t pixels) {
+    TPictureLimits limits;
+    limits.Pixels = pixels;
+    return limits;
+}
 
 // A folder of its own for each test, removed after it.
 class TTempFolder {
