@@ -131,7 +131,8 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
     if (!worked.Decoded.Picture.empty()) {
         RunHandler([this, &worked] { ApplyCaptureFacts(worked.Decoded.Facts); });
     }
-    const TOpeningRequest request = OpeningRequest();
+    TOpeningRequest request = OpeningRequest();
+    request.PictureName = PrintableBaseName(FileNameBytes(path));
     FJobs.start([this, generation, path, request,
                  picture = std::move(worked.Decoded.Picture)]() mutable {
         auto opened = std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), request));

@@ -37,6 +37,7 @@ struct TSerHeader {
     std::optional<TDateTime> StartUtc; // UTC
 
     int Planes() const { return Colour == TSerColour::Rgb || Colour == TSerColour::Bgr ? 3 : 1; }
+    int ShownPlanes() const { return Colour == TSerColour::Mono ? 1 : 3; } // a mosaic's in colour
     int BytesPerSample() const { return BitsPerPlane > 8 ? 2 : 1; }
     uint64_t FrameBytes() const;
     int StoredType() const; // the image library's type of a frame as stored

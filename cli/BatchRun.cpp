@@ -11,6 +11,7 @@
 #include "cli/VideoMeasurement.h"
 #include "imaging/PictureDecoding.h"
 #include "workflow/FileNameBytes.h"
+#include "workflow/MemoryShortage.h"
 #include "workflow/PictureSource.h"
 
 #include <QThread>
@@ -77,7 +78,8 @@ struct TItem {
     QString AnnotatedPath;       // planned, then written; empty without --annotate
     std::string AnnotateFailure; // the measurement stands when only its picture failed
     std::string Failure;
-    bool Usage = false; // the failure is a time or target no option gave
+    bool Usage = false;  // the failure is a time or target no option gave
+    bool Unread = false; // a frame the file no longer gives: the file's failure, not a rejection
     // A video's end: its frames as the header counts them, those missing, the times' source.
     int VideoFrames = 0;
     int MissingFrames = 0;
@@ -197,7 +199,15 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
             try {
                 picture = video->Frame(index);
             } catch (const std::exception& failure) {
-                item.Failure = failure.what();
+                const TSerHeader& h = video->Header();
+                item.Failure = IsOutOfMemory(failure)
+                                   ? NotEnoughMemoryMessage(
+                                         PrintableBaseName(FileName(file)),
+                                         OpeningBytes(TPictureShape{h.Width, h.Height,
+                                                                    h.ShownPlanes(),
+                                                                    h.BytesPerSample()}))
+                                   : failure.what();
+                item.Unread = true;
                 return item;
             }
             MeasureInto(item, std::move(picture), run);
@@ -309,6 +319,10 @@ private:
     void WriteFrame(const TItem& item) {
         Count(FVideo, item);
         Count(FRun, item);
+        if (item.Unread) {
+            Fail(item);
+            return;
+        }
         const QString time = item.Facts.Time || item.Inputs.TimeFromOption()
                                  ? InputsTimeText(item.Inputs)
                                  : QString();

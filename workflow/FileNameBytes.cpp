@@ -119,3 +119,9 @@ std::string PrintableFileName(const QString& name) {
     }
     return text;
 }
+
+std::string PrintableBaseName(std::string_view path_bytes) {
+    const std::size_t slash = path_bytes.rfind('/');
+    return PrintableFileName(FileNameFromBytes(
+        slash == std::string_view::npos ? path_bytes : path_bytes.substr(slash + 1)));
+}

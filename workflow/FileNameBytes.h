@@ -15,3 +15,6 @@ std::string FileNameBytes(const QString& name);
 // is not, "\x1B" for control characters (which could move the cursor or retitle the terminal)
 // and "\\" for the backslash so the escapes stay unambiguous.
 std::string PrintableFileName(const QString& name);
+
+// The last part of the path `path_bytes` (the file system's bytes), printable.
+std::string PrintableBaseName(std::string_view path_bytes);
