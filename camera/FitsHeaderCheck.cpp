@@ -1,6 +1,7 @@
 #include "camera/FitsHeaderCheck.h"
 
 #include "astro/OrvalisError.h"
+#include "camera/FitsTileCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,8 +175,44 @@ void CheckSamples(const TAxes& axes, int64_t sample_bytes, const TPictureLimits&
 const char* const KnownCompressions[] = {"RICE_1",      "RICE_ONE", "GZIP_1",    "GZIP_2",
                                          "HCOMPRESS_1", "PLIO_1",   "NOCOMPRESS"};
 
+int64_t CompressionParameter(const THeader& header, int hdu, const char* name, int64_t fallback) {
+    for (int i = 1; i <= MostFields; ++i) {
+        const std::string number = std::to_string(i);
+        if (!header.Cards.count("ZNAME" + number))
+            return fallback;
+        if (Text(header, ("ZNAME" + number).c_str()) == name)
+            return Integer(header, hdu, "ZVAL" + number, 0, LargestCount);
+    }
+    return fallback;
+}
+
+// The compressed image's table, for the check of its tiles' bytes.
+TFitsTable TableOf(const THeader& header, int hdu, const TAxes& axes,
+                   const std::array<int64_t, 3>& tile) {
+    TFitsTable table;
+    table.RowsAt = header.DataAt;
+    table.RowBytes = Integer(header, hdu, "NAXIS1", 0, LargestCount);
+    table.Rows = Integer(header, hdu, "NAXIS2", 0, LargestCount);
+    table.HeapBytes = Integer(header, hdu, "PCOUNT", 0, LargestCount, 0);
+    table.HeapOffset = Integer(header, hdu, "THEAP", 0, LargestCount, table.RowBytes * table.Rows);
+    const int64_t fields = Integer(header, hdu, "TFIELDS", 0, MostFields);
+    for (int64_t n = 1; n <= fields; ++n) {
+        const std::string number = std::to_string(n);
+        table.Columns.emplace_back(Text(header, ("TTYPE" + number).c_str()),
+                                   Text(header, ("TFORM" + number).c_str()));
+    }
+    table.Method = Text(header, "ZCMPTYPE");
+    table.BlockSize = CompressionParameter(header, hdu, "BLOCKSIZE", table.BlockSize);
+    table.BytePix = CompressionParameter(header, hdu, "BYTEPIX", table.BytePix);
+    table.Bitpix = Integer(header, hdu, "ZBITPIX", -64, 64);
+    table.Axes = axes.Sizes;
+    table.Tile = tile;
+    return table;
+}
+
 // A tile-compressed image: its own axes, tiles no larger than the image, a known method.
-TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limits) {
+TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limits,
+                     TFitsTable& table) {
     const int64_t bitpix = Bitpix(header, hdu, "ZBITPIX");
     const TAxes axes = ReadAxes(header, hdu, "ZNAXIS", limits.FitsAxes);
     const std::string method = Text(header, "ZCMPTYPE");
@@ -191,6 +228,7 @@ TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limit
     if (HasPixels(axes)) {
         CheckSamples(axes, HeldSampleBytes(header, bitpix), limits);
         CheckPictureSize("FITS tile", {tile[0], tile[1], tile[2], TileSampleBytes}, limits);
+        table = TableOf(header, hdu, axes, tile);
     }
     return axes;
 }
@@ -237,11 +275,14 @@ TFitsImagePlace FindFitsImage(std::span<const uint8_t> file, const TPictureLimit
         const bool groups = hdu == 1 && Logical(header, "GROUPS");
         const bool image = hdu == 1 || extension == "IMAGE";
         if (compressed || (image && !groups && HasPixels(axes))) {
-            const TAxes shown = compressed ? CompressedAxes(header, hdu, limits) : axes;
+            TFitsTable table;
+            const TAxes shown = compressed ? CompressedAxes(header, hdu, limits, table) : axes;
             if (!compressed)
                 CheckSamples(axes, HeldSampleBytes(header, bitpix), limits);
+            if (compressed && HasPixels(shown))
+                CheckFitsTiles(file, table);
             if (HasPixels(shown))
-                return {hdu, int(shown.Count), shown.Sizes, compressed};
+                return {hdu, int(shown.Count), shown.Sizes, compressed, table};
         }
         // Random groups leave their first axis 0 and count the others.
         const int64_t samples = groups ? axes.Sizes[1] * axes.Sizes[2] : axes.Product;

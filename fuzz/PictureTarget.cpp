@@ -6,6 +6,8 @@
 // exceptions) are the expected ends of a bad file; a crash, a sanitizer report, a hang or a
 // broken invariant below is a finding.
 
+#include "FuzzLimits.h"
+
 #include "astro/OrvalisError.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/IplConvert.h"
@@ -182,8 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // no bytes name no picture
     try {
         // With the capture facts, so the EXIF and FITS header readers see the bytes too.
-        const cv::Mat decoded =
-            DecodeWithFacts(PictureBytes({data, size}), /*quiet=*/false).Picture;
+        TPictureSource source = PictureBytes({data, size});
+        source.Limits = fuzzlimits::Limits();
+        const cv::Mat decoded = DecodeWithFacts(source, /*quiet=*/false).Picture;
         if (!decoded.empty())
             CheckOpening(decoded, size);
     } catch (const OrvalisError&) {

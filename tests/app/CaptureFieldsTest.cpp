@@ -1,7 +1,7 @@
 #include "PictureFixture.h"
 
-#include "../camera/ExifTestFiles.h"
-#include "../camera/FitsTestFiles.h"
+#include "../support/ExifTestFiles.h"
+#include "../support/FitsTestFiles.h"
 
 #include "app/TargetComboBox.h"
 

@@ -1,5 +1,5 @@
 #include "CameraTestSupport.h"
-#include "ExifTestFiles.h"
+#include "../support/ExifTestFiles.h"
 
 #include "astro/OrvalisError.h"
 #include "camera/ExifFacts.h"

@@ -1,5 +1,5 @@
+#include "../support/FitsTestFiles.h"
 #include "CameraTestSupport.h"
-#include "FitsTestFiles.h"
 
 #include "../support/FitsCards.h"
 
@@ -7,6 +7,8 @@
 #include "camera/FitsReader.h"
 
 #include <opencv2/imgproc.hpp>
+
+#include <zlib.h>
 
 #include <cmath>
 #include <functional>
@@ -242,17 +244,37 @@ TEST(FitsReader, AFileCutInsideItsLastBlockOpensWhenItHoldsEveryPixel) {
 using fitscards::Card;
 using fitscards::ImageCards;
 
-// An empty primary, then a tile-compressed image's table header (one tile row, no heap).
+// A gzip stream of `bytes` zero bytes, as a tile's.
+fitscards::Bytes GzipOfZeros(size_t bytes) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::vector<uint8_t> zeros(bytes, 0);
+    fitscards::Bytes out(deflateBound(&z, uLong(bytes)));
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(bytes);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// An empty primary, then a tile-compressed image's table: one row per tile, `heap` bytes
+// of the first tile's code (none: no heap, the other tiles' empty).
 fitscards::Bytes Compressed(int zbitpix, const std::vector<long long>& axes,
                             const std::vector<std::string>& more = {},
-                            const std::string& method = "RICE_1") {
+                            const std::string& method = "RICE_1", const fitscards::Bytes& heap = {},
+                            long long rows = 0) {
     fitscards::Bytes file = fitscards::Hdu(ImageCards(8, {}));
+    if (rows == 0) // a tile a row, as cfitsio's tiles are by default
+        rows = axes.empty() || axes.size() > 3 ? 1 : axes.size() > 1 ? axes[1] : 1;
     std::vector<std::string> cards = {Card("XTENSION", "'BINTABLE'"),
                                       Card("BITPIX", "8"),
                                       Card("NAXIS", "2"),
                                       Card("NAXIS1", "8"),
-                                      Card("NAXIS2", "1"),
-                                      Card("PCOUNT", "0"),
+                                      Card("NAXIS2", std::to_string(rows)),
+                                      Card("PCOUNT", std::to_string(heap.size())),
                                       Card("GCOUNT", "1"),
                                       Card("TFIELDS", "1"),
                                       Card("TFORM1", "'1PB(0)'"),
@@ -264,7 +286,11 @@ fitscards::Bytes Compressed(int zbitpix, const std::vector<long long>& axes,
     for (size_t i = 0; i < axes.size(); ++i)
         cards.push_back(Card("ZNAXIS" + std::to_string(i + 1), std::to_string(axes[i])));
     cards.insert(cards.end(), more.begin(), more.end());
-    fitscards::AppendHdu(file, cards, fitscards::Bytes(8, 0));
+    fitscards::Bytes data(size_t(8 * rows), 0);
+    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i)
+        data[size_t(i)] = uint8_t(heap.size() >> shift); // the first row's count, at offset 0
+    data.insert(data.end(), heap.begin(), heap.end());
+    fitscards::AppendHdu(file, cards, data);
     return file;
 }
 
@@ -352,6 +378,25 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         {"ThreePlanesOfDoubles", fitscards::Hdu(ImageCards(-64, {20000, 15000, 3})),
          "FITS image of 20000 x 15000 pixels in 3 planes of 8-byte samples needs 6867 MiB, "
          "beyond the limit of 2048 MiB"},
+        // Found by fuzzing: cfitsio's Rice decoder read past a damaged code's bytes.
+        {"RiceCodePastItsBytes", ReadTestData("rice-past-its-bytes.fits"),
+         "FITS tile 26 has a Rice code that runs past its bytes"},
+        {"GzipTileBomb", Compressed(16, {48, 1}, {}, "GZIP_1", GzipOfZeros(1 << 20)),
+         "FITS tile 1 inflates beyond its pixels"},
+        {"TilesPastTheHeap",
+         [] {
+             fitscards::Bytes file = Compressed(16, {48, 1}, {}, "RICE_1", fitscards::Bytes(40, 1));
+             file[2 * fitscards::BlockBytes + 2] = 1; // the first row's count: 256 + 40
+             return file;
+         }(),
+         "FITS tile 1 points past its table's heap"},
+        {"FewerRowsThanTiles", Compressed(16, {48, 4}, {}, "RICE_1", {}, 1),
+         "holds 1 rows for 4 tiles"},
+        {"Hcompress",
+         // cfitsio's own writer of it breaks its heap on pictures this small: 48 x 32 then.
+         FitsBytes(testing::TempDir() + "/h.fits", {camtest::Noise(32, 48, CV_16UC1)},
+                   {.Compressed = true, .Compression = HCOMPRESS_1}),
+         "FITS tile compression HCOMPRESS_1 is not read"},
         {"ThreePlanesOfDoublesCompressed", Compressed(-64, {20000, 15000, 3}),
          "FITS image of 20000 x 15000 pixels in 3 planes of 8-byte samples needs 6867 MiB"},
         {"OneTileOf270Megapixels",

@@ -1,6 +1,6 @@
 #include "CliProcess.h"
 
-#include "../camera/FitsTestFiles.h"
+#include "../support/FitsTestFiles.h"
 #include "../support/FitsCards.h"
 #include "../support/SerWriter.h"
 #include "camera/SerVideo.h"

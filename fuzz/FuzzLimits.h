@@ -1,0 +1,23 @@
+#pragma once
+
+// The fuzz targets' limits: the program's, with pictures of at most 4 megapixels (as the
+// image library's own limit is set for the run), so the time goes to the readers' logic
+// rather than to filling large buffers; every check of a limit is still reached.
+
+#include "imaging/PictureLimits.h"
+
+namespace fuzzlimits {
+
+inline const TPictureLimits& Limits() {
+    static const TPictureLimits limits = [] {
+        constexpr int64_t FuzzPixels = int64_t(1) << 22;
+        constexpr int64_t FuzzSampleBytes = int64_t(64) << 20; // 4 MP of 16 bytes a pixel
+        TPictureLimits fuzz;
+        fuzz.Pixels = FuzzPixels;
+        fuzz.SampleBytes = FuzzSampleBytes;
+        return fuzz;
+    }();
+    return limits;
+}
+
+} // namespace fuzzlimits
