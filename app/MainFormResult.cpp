@@ -5,6 +5,7 @@
 #include "app/TargetComboBox.h"
 #include "astro/OrvalisError.h"
 #include "measure/CaptionBlock.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PictureWrite.h"
 #include "workflow/PreciseStage.h"
 
@@ -106,7 +107,7 @@ void TMainForm::OpenPictureMenu(const QPoint& global_position) {
 
 TResultInputs TMainForm::ResultInputs() const {
     TResultInputs in;
-    in.File = FPicturePath.toStdString();
+    in.File = PrintableFileName(FPicturePath);
     in.TargetIndex = ComboBox1->ItemIndex();
     in.ADArcSec = ADArcSec;
     const TOptics optics = Optics();
@@ -139,9 +140,8 @@ void TMainForm::SaveAnnotatedPictureAs(const QString& path) {
     if (FPicturePath.isEmpty()) {
         throw OrvalisError("no picture is open to save");
     }
-    SavePicture(WithCaption(Image1->Picture(), CaptionLines(ResultInputs())),
-                QFile::encodeName(path).toStdString(),
-                {QFile::encodeName(FPicturePath).toStdString()});
+    SavePicture(WithCaption(Image1->Picture(), CaptionLines(ResultInputs())), FileNameBytes(path),
+                {FileNameBytes(FPicturePath)});
 }
 
 // The shown picture drawn again from PlanetImage and the points, as after a measurement.

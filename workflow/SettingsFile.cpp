@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaximumValueLength = 2047; // characters of a value read back
@@ -94,6 +96,22 @@ void TIniFile::WriteString(const char* section, const char* key, const QString& 
         return;
     }
     FData->Text.SetValue(section, key, QuoteWhenNeeded(WithoutLineBreaks(value).toStdString()));
+}
+
+std::optional<std::string> TIniFile::ReadBytes(const char* section, const char* key) const {
+    const std::optional<std::string> value = FData->Text.Value(section, key);
+    return value ? std::optional<std::string>(Unquote(*value)) : std::nullopt;
+}
+
+void TIniFile::WriteBytes(const char* section, const char* key, const std::string& bytes) {
+    const std::optional<std::string> stored = ReadBytes(section, key);
+    if (stored && *stored == bytes) {
+        return;
+    }
+    std::string value = bytes;
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    FData->Text.SetValue(section, key, QuoteWhenNeeded(value));
 }
 
 void TIniFile::WriteInteger(const char* section, const char* key, int value) {

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class TIniFileData;
 
@@ -59,6 +61,10 @@ public:
     bool ReadBool(const char* section, const char* key, bool default_value) const;
 
     void WriteString(const char* section, const char* key, const QString& value);
+    // A value's bytes as they stand (a file name, not necessarily UTF-8), not cut; nullopt
+    // for a missing key. Written as WriteString writes a text.
+    std::optional<std::string> ReadBytes(const char* section, const char* key) const;
+    void WriteBytes(const char* section, const char* key, const std::string& bytes);
     void WriteInteger(const char* section, const char* key, int value);
     void WriteBool(const char* section, const char* key, bool value);
 
