@@ -199,7 +199,8 @@ bool RiceCodeFits(std::span<const uint8_t> code, const TRiceForm& form, int64_t 
     return true;
 }
 
-// The bytes the gzip stream inflates to, counted up to `most` and one more.
+// The bytes a whole gzip stream inflates to, counted up to `most` and one chunk more; nullopt
+// for a stream that is damaged or cut short, which cfitsio would go on growing its room for.
 std::optional<uint64_t> InflatedBytes(std::span<const uint8_t> stream, uint64_t most) {
     z_stream z{};
     if (inflateInit2(&z, GzipWindowBits) != Z_OK)
@@ -214,13 +215,9 @@ std::optional<uint64_t> InflatedBytes(std::span<const uint8_t> stream, uint64_t 
         z.avail_out = uInt(out.size());
         status = inflate(&z, Z_NO_FLUSH);
         total += out.size() - z.avail_out;
-        if (status == Z_BUF_ERROR && z.avail_in == 0)
-            break;
     }
     inflateEnd(&z);
-    return status == Z_STREAM_END || status == Z_OK || status == Z_BUF_ERROR
-               ? std::optional<uint64_t>(total)
-               : std::nullopt;
+    return status == Z_STREAM_END || total > most ? std::optional<uint64_t>(total) : std::nullopt;
 }
 
 // The pixels of tile `tile`: the tiles along each axis, the last ones cut by the image.
@@ -248,7 +245,7 @@ void CheckCode(std::span<const uint8_t> code, const TFitsTable& table, int64_t t
         const uint64_t most = uint64_t(pixels * WidestSample);
         const std::optional<uint64_t> inflated = InflatedBytes(code, most);
         if (!inflated || *inflated > most)
-            Refuse(tile, inflated ? "inflates beyond its pixels" : "is no gzip stream");
+            Refuse(tile, inflated ? "inflates beyond its pixels" : "is no whole gzip stream");
         return;
     }
     const TRiceForm form = table.BytePix == 1   ? TRiceForm{1, 3, 6}

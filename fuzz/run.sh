@@ -59,7 +59,8 @@ if [ "$FUZZ_JOBS" -le 1 ]; then
 else
     for target in "${TARGETS[@]}"; do
         while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_JOBS" ]; do wait -n || true; done
-        (if run_target "$target"; then echo 0; else echo 1; fi >"$BUILD_DIR/fuzz-$target.status") \
+        (if run_target "$target"; then status=0; else status=1; fi
+            echo "$status" >"$BUILD_DIR/fuzz-$target.status") \
             >"$BUILD_DIR/fuzz-$target.log" 2>&1 &
     done
     wait

@@ -381,6 +381,9 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         // Found by fuzzing: cfitsio's Rice decoder read past a damaged code's bytes.
         {"RiceCodePastItsBytes", ReadTestData("rice-past-its-bytes.fits"),
          "FITS tile 26 has a Rice code that runs past its bytes"},
+        // Found by fuzzing: cfitsio grew its room without end for a gzip tile cut short.
+        {"GzipTileCutShort", ReadTestData("gzip-cut-short.fits"),
+         "FITS tile 2 is no whole gzip stream"},
         {"GzipTileBomb", Compressed(16, {48, 1}, {}, "GZIP_1", GzipOfZeros(1 << 20)),
          "FITS tile 1 inflates beyond its pixels"},
         {"TilesPastTheHeap",
