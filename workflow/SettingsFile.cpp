@@ -57,11 +57,12 @@ class TIniFileData {
 public:
     TIniText Text;
     TFileRead State = TFileRead::Missing;
+    TFileIdentity Identity; // the file read: the one file a save may replace
 };
 
 TIniFile::TIniFile(const QString& path) : FPath(path), FData(std::make_unique<TIniFileData>()) {
     std::string bytes;
-    FData->State = ReadRegularFile(QFile::encodeName(path).toStdString(), bytes);
+    FData->State = ReadRegularFile(QFile::encodeName(path).toStdString(), bytes, &FData->Identity);
     FData->Text = TIniText(std::move(bytes));
 }
 
@@ -131,7 +132,8 @@ void TIniFile::UpdateFile() const {
     }
     QDir().mkpath(QFileInfo(full_path).absolutePath());
     if (FData->State == TFileRead::NotRegular ||
-        !ReplaceFileSafely(QFile::encodeName(full_path).toStdString(), FData->Text.Bytes())) {
+        !ReplaceFileSafely(QFile::encodeName(full_path).toStdString(), FData->Text.Bytes(),
+                           &FData->Identity)) {
         throw OrvalisError(Format("Unable to write to %s", {full_path.toStdString()}));
     }
 }
