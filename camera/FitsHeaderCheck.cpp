@@ -67,8 +67,8 @@ std::optional<THeader> ReadHeader(std::span<const uint8_t> file, size_t at) {
             header.DataAt = (card + CardBytes + BlockBytes - 1) / BlockBytes * BlockBytes;
             return header;
         }
-        if (text.substr(KeywordBytes, 2) == "= ")
-            header.Cards.emplace(keyword, ValueOf(text));
+        // cfitsio takes a keyword's first card, with a value or without one.
+        header.Cards.emplace(keyword, text.substr(KeywordBytes, 2) == "= " ? ValueOf(text) : "");
     }
     return std::nullopt;
 }

@@ -73,6 +73,7 @@ struct TImageShape {
 };
 
 // Moves to the image FindFitsImage found, and no further: cfitsio reads no header past it.
+// cfitsio must see the image the program's own reading found, or its checks were of another.
 TImageShape MoveToImage(fitsfile* file, const TFitsImagePlace& place) {
     int type = 0, status = 0;
     fits_movabs_hdu(file, place.Hdu, &type, &status);
@@ -80,11 +81,13 @@ TImageShape MoveToImage(fitsfile* file, const TFitsImagePlace& place) {
     if (status == 0 && type != IMAGE_HDU)
         throw OrvalisError("FITS file without an image");
     fits_get_img_dim(file, &shape.Axes, &status);
-    if (status == 0 && shape.Axes != place.Axes)
-        throw OrvalisError("FITS image header is not what cfitsio reads");
     fits_get_img_size(file, MaxAxes, shape.Sizes.data(), &status);
     fits_get_img_equivtype(file, &shape.EquivalentType, &status);
     TMemoryFits::Check(status, "is damaged");
+    for (size_t axis = 0; axis < shape.Sizes.size(); ++axis)
+        if (shape.Axes != place.Axes || shape.Sizes[axis] != place.Sizes[axis])
+            throw OrvalisError("FITS image header says one size to cfitsio and another to the "
+                               "program: its cards are damaged");
     return shape;
 }
 

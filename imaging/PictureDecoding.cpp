@@ -142,9 +142,9 @@ std::optional<TPictureBytes> ReadWhole(const std::string& path, const TPictureLi
         CheckRegularFile(file, status.st_size, limits);
     const int64_t most = regular ? limits.FileBytes : limits.StreamBytes;
     // A file of known size is read into room for one byte more, so that it is never copied
-    // and a file that grows meanwhile is still seen to end.
-    TPictureBytes bytes(regular && status.st_size > 0 ? size_t(status.st_size) + 1
-                                                      : kReadChunk_bytes);
+    // and a file that grows meanwhile is still seen to end; a stream into room for all it may
+    // give, which costs memory only where it is written, so it is never copied either.
+    TPictureBytes bytes(size_t(regular ? status.st_size : limits.StreamBytes) + 1);
     bool failed = false;
     while (!failed && int64_t(bytes.Size()) <= most) {
         const size_t at = bytes.Size();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// A hostile file kept in tests/data/hostile: an input that once broke a reader.
+inline std::vector<uint8_t> ReadTestData(const std::string& name) {
+    std::ifstream in(std::string(ORVALIS_TEST_DATA) + "/hostile/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 // Reproducible noise of the given type, over the whole range of its depth.
 inline cv::Mat Noise(int rows, int cols, int type, uint64_t seed = 7) {

@@ -300,10 +300,6 @@ fitscards::Bytes TwoHdus(const std::vector<std::string>& second) {
     return file;
 }
 
-fitscards::Bytes ReadTestData(const std::string& name) {
-    return fitsfile_test::ReadAll(std::string(ORVALIS_TEST_DATA) + "/hostile/" + name);
-}
-
 // Headers whose counts and sizes cfitsio would trust (a primary of 104 axes overran its
 // memory) are refused from the program's own reading, before cfitsio sees a byte; samples
 // beyond the limits, as the reader would hold them, too.
@@ -323,7 +319,7 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         fitscards::Bytes Bytes;
         std::string Message;
     } cases[] = {
-        {"PrimaryOf104Axes", ReadTestData("naxis104.fits"), "FITS image of 104 axes"},
+        {"PrimaryOf104Axes", camtest::ReadTestData("naxis104.fits"), "FITS image of 104 axes"},
         {"ExtensionOf104Axes", TwoHdus([&] {
              auto cards = wideAxes;
              cards[0] = Card("XTENSION", "'IMAGE   '");
@@ -379,10 +375,14 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
          "FITS image of 20000 x 15000 pixels in 3 planes of 8-byte samples needs 6867 MiB, "
          "beyond the limit of 2048 MiB"},
         // Found by fuzzing: cfitsio's Rice decoder read past a damaged code's bytes.
-        {"RiceCodePastItsBytes", ReadTestData("rice-past-its-bytes.fits"),
+        {"RiceCodePastItsBytes", camtest::ReadTestData("rice-past-its-bytes.fits"),
          "FITS tile 26 has a Rice code that runs past its bytes"},
+        // Found by fuzzing: a card without "= " that cfitsio took for NAXIS2, the program
+        // for no card at all, so they saw two pictures.
+        {"NaxisCardWithoutValue", camtest::ReadTestData("naxis2-without-value.fits"),
+         "FITS header 1 gives NAXIS2 = , outside"},
         // Found by fuzzing: cfitsio grew its room without end for a gzip tile cut short.
-        {"GzipTileCutShort", ReadTestData("gzip-cut-short.fits"),
+        {"GzipTileCutShort", camtest::ReadTestData("gzip-cut-short.fits"),
          "FITS tile 2 is no whole gzip stream"},
         {"GzipTileBomb", Compressed(16, {48, 1}, {}, "GZIP_1", GzipOfZeros(1 << 20)),
          "FITS tile 1 inflates beyond its pixels"},
