@@ -91,21 +91,26 @@ void RegisterHostileOpening(const std::string& name, cv::Mat (*make)()) {
         ->ReportAggregatesOnly(true);
 }
 
+// One opening of the file in a new window, timed, and the peak resident growth over it
+// against `goal_MB`; true when the window refused it.
+bool OpenOnce(benchmark::State& state, const QString& path, double goal_MB) {
+    TBenchWindow window;
+    const int64_t before = ResidentBytes();
+    if (!ResetPeakResident())
+        state.SkipWithError("the kernel does not reset the peak resident set");
+    window.OpenAndShow(path);
+    state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
+    state.counters[kGoalCounter] = goal_MB;
+    return window.Form().OpeningNoteLabel->text().startsWith("Not opened");
+}
+
 void RegisterBomb(const std::string& name, const hostile::Bytes& bytes) {
-    benchmark::RegisterBenchmark(
-        (kPeakPrefix + name).c_str(),
-        [name, bytes](benchmark::State& state) {
-            const QString path = Written(name, bytes);
-            for (auto _ : state) {
-                TBenchWindow window;
-                const int64_t before = ResidentBytes();
-                if (!ResetPeakResident())
-                    state.SkipWithError("the kernel does not reset the peak resident set");
-                window.OpenAndShow(path);
-                state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
-            }
-            state.counters[kGoalCounter] = kBombGoal_MB;
-        })
+    benchmark::RegisterBenchmark((kPeakPrefix + name).c_str(),
+                                 [name, bytes](benchmark::State& state) {
+                                     const QString path = Written(name, bytes);
+                                     for (auto _ : state)
+                                         OpenOnce(state, path, kBombGoal_MB);
+                                 })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
@@ -152,27 +157,16 @@ std::vector<THostileCase> RefusedFiles() {
     };
 }
 
-// One opening of the file in a new window, timed; the peak resident growth over it.
-void OpenOnce(benchmark::State& state, const QString& path, bool refused) {
-    TBenchWindow window;
-    const int64_t before = ResidentBytes();
-    if (!ResetPeakResident())
-        state.SkipWithError("the kernel does not reset the peak resident set");
-    window.OpenAndShow(path);
-    state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
-    state.counters[kGoalCounter] = refused ? kRefusedGoal_MB : kReadGoal_MB;
-    const bool noted = window.Form().OpeningNoteLabel->text().startsWith("Not opened");
-    if (noted != refused)
-        state.SkipWithError(refused ? "the file was not refused" : "the file did not open");
-}
-
 void RegisterOpening(const std::string& prefix, const THostileCase& file, bool refused) {
-    benchmark::RegisterBenchmark((prefix + file.Name).c_str(),
-                                 [file, refused](benchmark::State& state) {
-                                     const QString path = file.Make();
-                                     for (auto _ : state)
-                                         OpenOnce(state, path, refused);
-                                 })
+    benchmark::RegisterBenchmark(
+        (prefix + file.Name).c_str(),
+        [file, refused](benchmark::State& state) {
+            const QString path = file.Make();
+            for (auto _ : state)
+                if (OpenOnce(state, path, refused ? kRefusedGoal_MB : kReadGoal_MB) != refused)
+                    state.SkipWithError(refused ? "the file was not refused"
+                                                : "the file did not open");
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)

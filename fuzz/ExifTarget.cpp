@@ -3,6 +3,8 @@
 // the expected ends of a bad time; a crash, a sanitizer report, a hang, an exception of
 // another kind or a time outside the reader's contract is a finding.
 
+#include "FuzzSupport.h"
+
 #include "astro/OrvalisError.h"
 #include "camera/ExifFacts.h"
 
@@ -13,16 +15,11 @@
 
 namespace {
 
+using fuzzsupport::Require;
+
 // DateTimeOriginal's years, four digits, as days of the program's date-time value.
 constexpr double FirstDay = -693593; // 0001-01-01
 constexpr double LastDay = 2958466;  // 10000-01-01
-
-void Require(bool holds, const char* what) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "Broken invariant: %s\n", what);
-    std::abort();
-}
 
 } // namespace
 

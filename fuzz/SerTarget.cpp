@@ -4,7 +4,7 @@
 // bad file; a crash, a sanitizer report, a hang, an exception of another kind or a frame
 // outside the reader's contract is a finding.
 
-#include "FuzzLimits.h"
+#include "FuzzSupport.h"
 
 #include "astro/OrvalisError.h"
 #include "camera/SerVideo.h"
@@ -19,14 +19,9 @@
 
 namespace {
 
-constexpr int MeanFrames = 3; // enough to sum, few enough to stay quick
+using fuzzsupport::Require;
 
-void Require(bool holds, const char* what) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "Broken invariant: %s\n", what);
-    std::abort();
-}
+constexpr int MeanFrames = 3; // enough to sum, few enough to stay quick
 
 void CheckFrame(const TSerVideo& video, const cv::Mat& frame) {
     const TSerHeader& header = video.Header();
@@ -36,7 +31,7 @@ void CheckFrame(const TSerVideo& video, const cv::Mat& frame) {
 }
 
 void ReadVideo(const std::string& path) {
-    const TSerVideo video(path, fuzzlimits::Limits());
+    const TSerVideo video(path, fuzzsupport::Limits());
     Require(video.FrameCount() >= 1 && video.MissingFrames() >= 0, "whole frames counted");
     CheckFrame(video, video.Frame(0));
     CheckFrame(video, video.Frame(video.FrameCount() - 1));

@@ -65,22 +65,8 @@ std::string FinalTarget(std::string path) {
     return {};
 }
 
+// `bytes` written over the file's start, all of them or false.
 bool WriteAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += size_t(n);
-    }
-    return true;
-}
-
-bool PwriteAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n =
@@ -239,7 +225,7 @@ std::string OldBytes(int fd, off_t size) {
 }
 
 bool Rewrite(int fd, const std::string& bytes) {
-    return PwriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+    return WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 // The new bytes written into the open file `fd` itself, which keeps its inode, owner, mode
