@@ -12,6 +12,7 @@
 #include "app/TargetComboBox.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,24 @@ using namespace hostile;
 
 QByteArray ByteArray(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Every input that once crashed a reader (a library's or the program's) ends in the window's
+// note, the window and its picture as they were.
+TEST_F(PictureTest, FilesThatCrashedAReaderEndInANote) {
+    TMainForm& f = OpenWindow(true);
+    OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
+    const QDir hostile(QStringLiteral(ORVALIS_TEST_DATA "/hostile"));
+    const QStringList files = hostile.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const TPictureState before(f);
+        OpenPicture(hostile.filePath(name));
+        EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
+        EXPECT_TRUE(f.OpeningNoteLabel->text().startsWith("Not opened"))
+            << f.OpeningNoteLabel->text().toStdString();
+    }
 }
 
 // A picture that decodes to 126 MB of 8-bit colour from a file of a few hundred KB.
