@@ -307,6 +307,7 @@ TSerMean MeanOfFrames(const TSerVideo& video, int max_frames) {
         int(std::clamp<uint64_t>(MeanBandBytes / rowBytes, 1, uint64_t(header.Height)));
     cv::Mat band(bandRows, header.Width, type), sum;
     const int sumType = CV_MAKETYPE(SumDepth(CV_MAT_DEPTH(type), count), header.Planes());
+    const bool rgb = header.Colour == TSerColour::Rgb;
     for (int first = 0; first < header.Height; first += bandRows) {
         const cv::Range rows(first, std::min(header.Height, first + bandRows));
         cv::Mat into = band.rowRange(0, rows.size());
@@ -317,9 +318,13 @@ TSerMean MeanOfFrames(const TSerVideo& video, int max_frames) {
         }
         cv::Mat out = mean.rowRange(rows);
         sum.convertTo(out, type, 1.0 / count);
+        if (rgb) { // turned round a band at a time: no second picture for it
+            cv::cvtColor(out, into, cv::COLOR_RGB2BGR);
+            into.copyTo(out);
+        }
     }
     TSerMean result;
-    result.Picture = video.Shown(std::move(mean));
+    result.Picture = rgb ? mean : video.Shown(std::move(mean));
     result.FramesUsed = count;
     const auto first = video.FrameTimeUtc(used.front()), last = video.FrameTimeUtc(used.back());
     if (first && last)
