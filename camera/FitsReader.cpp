@@ -97,17 +97,19 @@ void CheckShape(const TImageShape& shape) {
                            " planes; the program reads 1 (grey) or 3 (colour)");
 }
 
-// cfitsio would read the samples a cut file lacks as zeros: the file must hold them. A
-// compressed image's table may lack only the padding of its last block.
+// cfitsio would read the samples a cut file lacks as zeros: the file must hold them, and
+// may lack only the padding of the last block.
 void CheckWhole(fitsfile* file, const TImageShape& shape, size_t file_size) {
     LONGLONG header = 0, data = 0, end = 0;
     int status = 0, bitpix = 0;
     fits_get_hduaddrll(file, &header, &data, &end, &status);
     fits_get_img_type(file, &bitpix, &status);
     const LONGLONG samples = LONGLONG(shape.Sizes[0]) * shape.Sizes[1] * shape.Sizes[2];
-    const LONGLONG needed = fits_is_compressed_image(file, &status)
-                                ? end - (FitsBlockBytes - 1)
-                                : data + samples * std::abs(bitpix) / 8;
+    // cfitsio reads as far as the HDU's end as it reckons it (PCOUNT and GCOUNT counted, in
+    // a primary too), whole blocks of it: the file must reach that last block.
+    const LONGLONG needed = std::max(
+        end - (FitsBlockBytes - 1),
+        fits_is_compressed_image(file, &status) ? 0 : data + samples * std::abs(bitpix) / 8);
     TMemoryFits::Check(status, "is damaged");
     if (LONGLONG(file_size) < needed)
         throw OrvalisError("FITS file ends before its pixels do");

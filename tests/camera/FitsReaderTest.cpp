@@ -381,6 +381,9 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         // for no card at all, so they saw two pictures.
         {"NaxisCardWithoutValue", camtest::ReadTestData("naxis2-without-value.fits"),
          "FITS header 1 gives NAXIS2 = , outside"},
+        // Found by fuzzing: a primary's PCOUNT made cfitsio read whole blocks past the file.
+        {"PcountInThePrimary", camtest::ReadTestData("pcount-in-primary.fits"),
+         "FITS file ends before its pixels do"},
         // Found by fuzzing: cfitsio grew its room without end for a gzip tile cut short.
         {"GzipTileCutShort", camtest::ReadTestData("gzip-cut-short.fits"),
          "FITS tile 2 is no whole gzip stream"},
