@@ -30,7 +30,7 @@ constexpr int64_t LargestCount = int64_t(1) << 53; // where a count would overfl
 using TCards = std::map<std::string, std::string, std::less<>>;
 
 struct THeader {
-    TCards Cards;      // the first value of each keyword, as written
+    TCards Cards;      // the first card of each keyword: its value, "" without one
     size_t DataAt = 0; // where its data begins, past the block of END
 };
 
