@@ -138,8 +138,12 @@ void AddKeywords(fitsfile* file, TFitsKeywords& keywords) {
     int count = 0, more = 0, status = 0;
     fits_get_hdrspace(file, &count, &more, &status);
     for (int i = 1; i <= count && status == 0; ++i) {
-        char name[FLEN_KEYWORD] = {}, value[FLEN_VALUE] = {}, comment[FLEN_COMMENT] = {};
+        // cfitsio fills a field to its end without a terminating zero for some cards: one
+        // more byte each, always zero.
+        char name[FLEN_KEYWORD + 1] = {}, value[FLEN_VALUE + 1] = {};
+        char comment[FLEN_COMMENT + 1] = {};
         fits_read_keyn(file, i, name, value, comment, &status);
+        name[FLEN_KEYWORD] = value[FLEN_VALUE] = comment[FLEN_COMMENT] = '\0';
         if (status == 0 && value[0] != '\0')
             keywords.emplace(name, Unquoted(value));
     }

@@ -420,6 +420,14 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
     }
 }
 
+// Found by fuzzing: a value of doubled quotes filling its card, which cfitsio hands over
+// without a terminating zero; its picture opens, read within its field (under the address
+// sanitizer, a read past it fails the test).
+TEST(FitsReader, AValueFillingItsCardIsReadWithinIt) {
+    const TFitsPicture read = ReadFits(camtest::ReadTestData("value-without-end.fits"), Limits);
+    EXPECT_EQ(read.Picture.size(), cv::Size(48, 2));
+}
+
 // The mosaic's offsets count by their parity, however large the number written.
 TEST(FitsReader, MosaicOffsetsOfAnySizeCountByTheirParity) {
     const camtest::TTempFolder folder;
