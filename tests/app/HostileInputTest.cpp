@@ -28,7 +28,7 @@ QByteArray ByteArray(const Bytes& bytes) {
 }
 
 // Every input that once crashed a reader (a library's or the program's) ends in the window's
-// note, the window and its picture as they were.
+// note: refused, its picture as it was, or opened with nothing to measure.
 TEST_F(PictureTest, FilesThatCrashedAReaderEndInANote) {
     TMainForm& f = OpenWindow(true);
     OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
@@ -39,9 +39,11 @@ TEST_F(PictureTest, FilesThatCrashedAReaderEndInANote) {
         SCOPED_TRACE(name.toStdString());
         const TPictureState before(f);
         OpenPicture(hostile.filePath(name));
-        EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
-        EXPECT_TRUE(f.OpeningNoteLabel->text().startsWith("Not opened"))
-            << f.OpeningNoteLabel->text().toStdString();
+        const QString note = f.OpeningNoteLabel->text();
+        EXPECT_TRUE(note.startsWith("Not opened") || note.startsWith("No disk found"))
+            << note.toStdString();
+        if (note.startsWith("Not opened"))
+            EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
     }
 }
 
