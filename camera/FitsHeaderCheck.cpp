@@ -234,9 +234,13 @@ TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limit
 }
 
 // The bytes of the HDU's data: BITPIX/8 x GCOUNT x (PCOUNT + the product of the axes).
+// An extension must give PCOUNT and GCOUNT (cfitsio reckons strange sizes without them);
+// a primary may leave them out.
 int64_t DataBytes(const THeader& header, int hdu, int64_t bitpix, int64_t product, bool table) {
-    const int64_t pcount = Integer(header, hdu, "PCOUNT", 0, LargestCount, 0);
-    const int64_t gcount = Integer(header, hdu, "GCOUNT", 1, table ? 1 : LargestCount, 1);
+    const std::optional<int64_t> fallback = hdu == 1 ? std::optional<int64_t>(0) : std::nullopt;
+    const int64_t pcount = Integer(header, hdu, "PCOUNT", 0, LargestCount, fallback);
+    const int64_t gcount = Integer(header, hdu, "GCOUNT", 1, table ? 1 : LargestCount,
+                                   fallback ? std::optional<int64_t>(1) : std::nullopt);
     const double bytes = double(std::abs(bitpix) / BitsPerByte) * double(gcount) *
                          (double(pcount) + double(product));
     if (bytes > double(LargestCount))
@@ -274,6 +278,9 @@ TFitsImagePlace FindFitsImage(std::span<const uint8_t> file, const TPictureLimit
         const bool compressed = extension == "BINTABLE" && Logical(header, "ZIMAGE");
         const bool groups = hdu == 1 && Logical(header, "GROUPS");
         const bool image = hdu == 1 || extension == "IMAGE";
+        // Random groups leave their first axis 0 and count the others.
+        const int64_t samples = groups ? axes.Sizes[1] * axes.Sizes[2] : axes.Product;
+        const int64_t data = DataBytes(header, hdu, bitpix, samples, table);
         if (compressed || (image && !groups && HasPixels(axes))) {
             TFitsTable table;
             const TAxes shown = compressed ? CompressedAxes(header, hdu, limits, table) : axes;
@@ -284,9 +291,6 @@ TFitsImagePlace FindFitsImage(std::span<const uint8_t> file, const TPictureLimit
             if (HasPixels(shown))
                 return {hdu, int(shown.Count), shown.Sizes, compressed, table};
         }
-        // Random groups leave their first axis 0 and count the others.
-        const int64_t samples = groups ? axes.Sizes[1] * axes.Sizes[2] : axes.Product;
-        const int64_t data = DataBytes(header, hdu, bitpix, samples, table);
         at = header.DataAt + (size_t(data) + BlockBytes - 1) / BlockBytes * BlockBytes;
     }
     throw OrvalisError("FITS file without an image");

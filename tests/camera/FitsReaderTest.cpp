@@ -381,6 +381,9 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         // for no card at all, so they saw two pictures.
         {"NaxisCardWithoutValue", camtest::ReadTestData("naxis2-without-value.fits"),
          "FITS header 1 gives NAXIS2 = , outside"},
+        // Found by fuzzing: a tile table without GCOUNT, for which cfitsio asked for 408 GB.
+        {"TableWithoutGcount", camtest::ReadTestData("table-without-gcount.fits"),
+         "FITS header 2 lacks GCOUNT"},
         // Found by fuzzing: a primary's PCOUNT made cfitsio read whole blocks past the file.
         {"PcountInThePrimary", camtest::ReadTestData("pcount-in-primary.fits"),
          "FITS file ends before its pixels do"},
