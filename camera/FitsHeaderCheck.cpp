@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -73,6 +74,22 @@ std::optional<THeader> ReadHeader(std::span<const uint8_t> file, size_t at) {
     return std::nullopt;
 }
 
+// A value as a message shows it: a byte that is no printable ASCII as "\xNN".
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= ' ' && byte <= '~') {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 [[noreturn]] void Refuse(int hdu, const std::string& what) {
     throw OrvalisError("FITS header " + std::to_string(hdu) + " " + what);
 }
@@ -89,10 +106,11 @@ int64_t Integer(const THeader& header, int hdu, const std::string& name, int64_t
     const std::string& text = found->second;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end); // "4096." is a whole number too
-    if (text.empty() || *end != '\0' || value != std::floor(value) || !(value >= double(least)) ||
+    const bool whole = !text.empty() && end == text.c_str() + text.size(); // no zero byte either
+    if (!whole || value != std::floor(value) || !(value >= double(least)) ||
         !(value <= double(most)))
-        Refuse(hdu, "gives " + name + " = " + text + ", outside " + std::to_string(least) + ".." +
-                        std::to_string(most));
+        Refuse(hdu, "gives " + name + " = " + Shown(text) + ", outside " + std::to_string(least) +
+                        ".." + std::to_string(most));
     return int64_t(value);
 }
 
@@ -145,13 +163,15 @@ struct TAxes {
 };
 
 // NAXIS (or ZNAXIS) and its sizes; an image's count within the program's reach.
-TAxes ReadAxes(const THeader& header, int hdu, const std::string& prefix, int64_t most_axes) {
+TAxes ReadAxes(const THeader& header, int hdu, const std::string& prefix, int64_t most_axes,
+               int64_t least_size = 0) {
     TAxes axes;
     axes.Count = Integer(header, hdu, prefix, 0, MostAxes);
     if (axes.Count > most_axes)
         throw OrvalisError(AxesMessage(axes.Count));
     for (int64_t n = 1; n <= axes.Count; ++n) {
-        const int64_t size = Integer(header, hdu, prefix + std::to_string(n), 0, LargestCount);
+        const int64_t size =
+            Integer(header, hdu, prefix + std::to_string(n), least_size, LargestCount);
         if (n <= 3)
             axes.Sizes[size_t(n - 1)] = size;
         if (double(axes.Product) * double(size) > double(LargestCount))
@@ -214,11 +234,12 @@ TFitsTable TableOf(const THeader& header, int hdu, const TAxes& axes,
 TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limits,
                      TFitsTable& table) {
     const int64_t bitpix = Bitpix(header, hdu, "ZBITPIX");
-    const TAxes axes = ReadAxes(header, hdu, "ZNAXIS", limits.FitsAxes);
+    // A compressed image has pixels along every axis: cfitsio divides by their tiles.
+    const TAxes axes = ReadAxes(header, hdu, "ZNAXIS", limits.FitsAxes, 1);
     const std::string method = Text(header, "ZCMPTYPE");
     if (std::find(std::begin(KnownCompressions), std::end(KnownCompressions), method) ==
         std::end(KnownCompressions))
-        Refuse(hdu, "gives ZCMPTYPE '" + method + "', no compression cfitsio reads");
+        Refuse(hdu, "gives ZCMPTYPE '" + Shown(method) + "', no compression cfitsio reads");
     std::array<int64_t, 3> tile{1, 1, 1};
     for (int64_t n = 1; n <= axes.Count; ++n) {
         const int64_t size = axes.Sizes[size_t(n - 1)];
@@ -254,7 +275,7 @@ THeader CheckedHeader(std::span<const uint8_t> file, size_t at, int hdu) {
     const std::string written = Trimmed(std::string_view(
         reinterpret_cast<const char*>(file.data() + at), std::min(KeywordBytes, file.size() - at)));
     if (written != first)
-        Refuse(hdu, "begins with " + written + ", not " + first);
+        Refuse(hdu, "begins with " + Shown(written) + ", not " + first);
     if (!header)
         Refuse(hdu, "has no END card within the file");
     return std::move(*header);

@@ -381,6 +381,9 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         // for no card at all, so they saw two pictures.
         {"NaxisCardWithoutValue", camtest::ReadTestData("naxis2-without-value.fits"),
          "FITS header 1 gives NAXIS2 = , outside"},
+        // Found by fuzzing: an axis written "\0 3", which cfitsio divided by zero for.
+        {"ZeroByteInAnAxis", camtest::ReadTestData("zero-byte-in-an-axis.fits"),
+         "FITS header 2 gives ZNAXIS3 = \\x00             3, outside 1.."},
         // Found by fuzzing: a tile table without GCOUNT, for which cfitsio asked for 408 GB.
         {"TableWithoutGcount", camtest::ReadTestData("table-without-gcount.fits"),
          "FITS header 2 lacks GCOUNT"},
