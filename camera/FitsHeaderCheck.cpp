@@ -26,6 +26,7 @@ constexpr int MostHdus = 1000; // as many as cfitsio moves through
 constexpr int BitsPerByte = 8;
 // cfitsio decompresses a tile into integers or doubles of 8 bytes at most.
 constexpr int64_t TileSampleBytes = 8;
+constexpr int64_t DitherValues = 10000; // random numbers a quantized tile's dither draws from
 constexpr int64_t LargestCount = int64_t(1) << 53; // where a count would overflow its product
 
 using TCards = std::map<std::string, std::string, std::less<>>;
@@ -246,6 +247,8 @@ TAxes CompressedAxes(const THeader& header, int hdu, const TPictureLimits& limit
         tile[size_t(n - 1)] = Integer(header, hdu, "ZTILE" + std::to_string(n), 1,
                                       std::max<int64_t>(1, size), n == 1 ? size : 1);
     }
+    // The dither's first random number, of the convention's table of 10000.
+    Integer(header, hdu, "ZDITHER0", 1, DitherValues, 1);
     if (HasPixels(axes)) {
         CheckSamples(axes, HeldSampleBytes(header, bitpix), limits);
         CheckPictureSize("FITS tile", {tile[0], tile[1], tile[2], TileSampleBytes}, limits);
