@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr size_t KeywordBytes = 8;
 constexpr size_t ValueAt = 10; // after "KEYWORD= "
 constexpr int64_t MostAxes = 999;
 constexpr int64_t MostFields = 999;
+// The mandatory cards, in the standard's order, that cfitsio reads by their places: the
+// first, BITPIX, NAXIS, NAXISn, PCOUNT, GCOUNT, TFIELDS.
+constexpr int64_t OrderedCards = MostAxes + 6;
 constexpr int TableAxes = 2;
 constexpr int MostHdus = 1000; // as many as cfitsio moves through
 constexpr int BitsPerByte = 8;
@@ -32,8 +36,9 @@ constexpr int64_t LargestCount = int64_t(1) << 53; // where a count would overfl
 using TCards = std::map<std::string, std::string, std::less<>>;
 
 struct THeader {
-    TCards Cards;      // the first card of each keyword: its value, "" without one
-    size_t DataAt = 0; // where its data begins, past the block of END
+    TCards Cards;                   // the first card of each keyword: its value, "" without one
+    std::vector<std::string> Order; // the keywords of its first cards, as written
+    size_t DataAt = 0;              // where its data begins, past the block of END
 };
 
 std::string Trimmed(std::string_view text) {
@@ -71,6 +76,8 @@ std::optional<THeader> ReadHeader(std::span<const uint8_t> file, size_t at) {
         }
         // cfitsio takes a keyword's first card, with a value or without one.
         header.Cards.emplace(keyword, text.substr(KeywordBytes, 2) == "= " ? ValueOf(text) : "");
+        if (header.Order.size() < size_t(OrderedCards))
+            header.Order.push_back(keyword);
     }
     return std::nullopt;
 }
@@ -272,6 +279,24 @@ int64_t DataBytes(const THeader& header, int hdu, int64_t bitpix, int64_t produc
     return int64_t(bytes);
 }
 
+// The mandatory cards where the standard puts them: cfitsio takes a table's by their places,
+// whatever keyword stands there.
+void CheckOrder(const THeader& header, int hdu, int64_t axes, bool table) {
+    std::vector<std::string> expected = {hdu == 1 ? "SIMPLE" : "XTENSION", "BITPIX", "NAXIS"};
+    for (int64_t n = 1; n <= axes; ++n)
+        expected.push_back("NAXIS" + std::to_string(n));
+    if (hdu > 1)
+        expected.insert(expected.end(), {"PCOUNT", "GCOUNT"});
+    if (table)
+        expected.push_back("TFIELDS");
+    for (size_t card = 0; card < expected.size(); ++card) {
+        const std::string found = card < header.Order.size() ? header.Order[card] : "";
+        if (found != expected[card])
+            Refuse(hdu, "holds " + Shown(found) + " as its card " + std::to_string(card + 1) +
+                            ", where the standard puts " + expected[card]);
+    }
+}
+
 THeader CheckedHeader(std::span<const uint8_t> file, size_t at, int hdu) {
     std::optional<THeader> header = ReadHeader(file, at);
     const char* first = hdu == 1 ? "SIMPLE" : "XTENSION";
@@ -297,6 +322,7 @@ TFitsImagePlace FindFitsImage(std::span<const uint8_t> file, const TPictureLimit
         const TAxes axes = ReadAxes(header, hdu, "NAXIS", table ? MostAxes : limits.FitsAxes);
         if (table && axes.Count != TableAxes)
             Refuse(hdu, "of a table gives NAXIS = " + std::to_string(axes.Count) + ", not 2");
+        CheckOrder(header, hdu, axes.Count, table);
         if (table)
             Integer(header, hdu, "TFIELDS", 0, MostFields);
         const bool compressed = extension == "BINTABLE" && Logical(header, "ZIMAGE");

@@ -309,6 +309,8 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
                                       Card("NAXIS", "2"),
                                       Card("NAXIS1", "0"),
                                       Card("NAXIS2", "0"),
+                                      Card("PCOUNT", "0"),
+                                      Card("GCOUNT", "1"),
                                       Card("TFIELDS", "5000")};
     std::vector<std::string> wideAxes = ImageCards(8, {1, 1, 1});
     for (int n = 4; n <= 104; ++n)
@@ -334,7 +336,7 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
          "FITS image of 104 axes"},
         {"TableOf3Axes",
          TwoHdus({table[0], table[1], Card("NAXIS", "3"), Card("NAXIS1", "1"), Card("NAXIS2", "1"),
-                  Card("NAXIS3", "1")}),
+                  Card("NAXIS3", "1"), Card("PCOUNT", "0"), Card("GCOUNT", "1")}),
          "of a table gives NAXIS = 3"},
         {"TableOf5000Fields", TwoHdus(table), "TFIELDS = 5000"},
         {"BitpixSeven", fitscards::Hdu(ImageCards(7, {4, 4})), "BITPIX = 7, none of"},
@@ -384,9 +386,14 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         // Found by fuzzing: an axis written "\0 3", which cfitsio divided by zero for.
         {"ZeroByteInAnAxis", camtest::ReadTestData("zero-byte-in-an-axis.fits"),
          "FITS header 2 gives ZNAXIS3 = \\x00             3, outside 1.."},
-        // Found by fuzzing: a tile table without GCOUNT, for which cfitsio asked for 408 GB.
+        // Found by fuzzing: a tile table without GCOUNT, for which cfitsio asked for 408 GB,
+        // and one whose NAXIS1 is not the fourth card, which cfitsio takes by its place.
         {"TableWithoutGcount", camtest::ReadTestData("table-without-gcount.fits"),
-         "FITS header 2 lacks GCOUNT"},
+         "FITS header 2 holds G\\xB7\\xB0\\xAA\\xB1\\xAB\\xDF\\xDF as its card 7, where the "
+         "standard puts GCOUNT"},
+        {"Naxis1OutOfPlace", camtest::ReadTestData("naxis1-out-of-place.fits"),
+         "FITS header 2 holds \\xF9\\xF9\\xF9\\xF9\\xF9\\xF9\\xF9\\xF9 as its card 4, where the "
+         "standard puts NAXIS1"},
         // Found by fuzzing: a primary's PCOUNT made cfitsio read whole blocks past the file.
         {"PcountInThePrimary", camtest::ReadTestData("pcount-in-primary.fits"),
          "FITS file ends before its pixels do"},
