@@ -24,8 +24,9 @@ constexpr size_t InflateChunk = size_t(64) << 10;
 
 struct TColumn {
     std::string Name;
-    int64_t Offset = 0; // in the row
-    bool Wide = false;  // a Q descriptor (64-bit) rather than P (32-bit)
+    int64_t Offset = 0;      // in the row
+    bool Descriptor = false; // of arrays in the heap: P (32-bit) or Q (64-bit)
+    bool Wide = false;       // a Q descriptor
     int64_t ElementBytes = 1;
 };
 
@@ -89,8 +90,9 @@ std::vector<TColumn> Columns(const TFitsTable& table) {
             (descriptor && TypeBytes(parsed.Element) == 0))
             throw OrvalisError("FITS tile table's column " + name + " has the form " + form +
                                ", none the program reads");
-        columns.push_back(
-            {name, offset, parsed.Type == 'Q', descriptor ? TypeBytes(parsed.Element) : bytes});
+        // A descriptor the row holds whole, at least one: a repeat of 0 holds no bytes.
+        columns.push_back({name, offset, descriptor && parsed.Repeat >= 1, parsed.Type == 'Q',
+                           descriptor ? TypeBytes(parsed.Element) : bytes});
         offset += parsed.Type == 'X' ? (parsed.Repeat + 7) / 8 : parsed.Repeat * bytes;
     }
     if (offset > table.RowBytes)
@@ -256,8 +258,9 @@ void CheckCode(std::span<const uint8_t> code, const TFitsTable& table, int64_t t
 }
 
 const TColumn* Find(const std::vector<TColumn>& columns, const char* name) {
-    const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const TColumn& c) { return c.Name == name; });
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const TColumn& c) {
+        return c.Name == name && c.Descriptor;
+    });
     return found == columns.end() ? nullptr : &*found;
 }
 
@@ -285,7 +288,8 @@ void CheckFitsTiles(std::span<const uint8_t> file, const TFitsTable& table) {
     const int64_t tiles = TileCount(table);
     if (!compressed || table.Rows < tiles)
         throw OrvalisError("FITS tile table holds " + std::to_string(table.Rows) + " rows for " +
-                           std::to_string(tiles) + " tiles, or no " + CompressedColumn);
+                           std::to_string(tiles) + " tiles, or no " + CompressedColumn +
+                           " column of arrays");
     if (table.RowsAt + size_t(table.RowBytes * table.Rows) > file.size())
         throw OrvalisError("FITS file ends before its tile table does");
     const bool riceCoded = table.Method.rfind("RICE", 0) == 0;

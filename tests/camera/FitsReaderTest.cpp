@@ -394,6 +394,10 @@ TEST(FitsReader, HeadersCfitsioWouldTrustAreCheckedFirst) {
         {"Naxis1OutOfPlace", camtest::ReadTestData("naxis1-out-of-place.fits"),
          "FITS header 2 holds \\xF9\\xF9\\xF9\\xF9\\xF9\\xF9\\xF9\\xF9 as its card 4, where the "
          "standard puts NAXIS1"},
+        // Found by fuzzing: tiles in a column of bytes, not of descriptors, which the
+        // program's own check read past the file.
+        {"CompressedColumnOfBytes", camtest::ReadTestData("compressed-column-of-bytes.fits"),
+         "or no COMPRESSED_DATA column of arrays"},
         // Found by fuzzing: a primary's PCOUNT made cfitsio read whole blocks past the file.
         {"PcountInThePrimary", camtest::ReadTestData("pcount-in-primary.fits"),
          "FITS file ends before its pixels do"},
