@@ -22,7 +22,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libopencv-dev
     liberfa-dev
-    libcfitsio-dev libexiv2-dev
+    libcfitsio-dev libexiv2-dev zlib1g-dev
     libbenchmark-dev
     tzdata
     fonts-dejavu-core fonts-nanum

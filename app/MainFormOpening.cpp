@@ -50,10 +50,16 @@ bool IsUserInput(const QEvent* event) {
     }
 }
 
+// The dropped files' names as their bytes, which the addresses carry percent-encoded: Qt's own
+// local file would decode a Latin-1 name's bytes as UTF-8, and lose them.
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     for (const QUrl& address : data->urls()) {
-        if (address.isLocalFile()) {
+        if (address.isLocalFile() && address.host().isEmpty()) {
+            const QByteArray bytes =
+                QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1());
+            files << FileNameFromBytes(bytes.toStdString());
+        } else if (address.isLocalFile()) {
             files << address.toLocalFile();
         }
     }
@@ -132,7 +138,8 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
     if (!worked.Decoded.Picture.empty()) {
         RunHandler([this, &worked] { ApplyCaptureFacts(worked.Decoded.Facts); });
     }
-    const TOpeningRequest request = OpeningRequest();
+    TOpeningRequest request = OpeningRequest();
+    request.PictureName = PrintableBaseName(FileNameBytes(path));
     FJobs.start([this, generation, path, request,
                  picture = std::move(worked.Decoded.Picture)]() mutable {
         auto opened = std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), request));

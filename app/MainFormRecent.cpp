@@ -4,10 +4,10 @@
 #include "app/MainUnit.h"
 #include "app/OpeningWorker.h"
 #include "app/PictureZoom.h"
+#include "workflow/FileNameBytes.h"
 
 #include <QAction>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,14 +19,16 @@ namespace {
 const QKeySequence RecentPicturesKey(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
 constexpr int NoteGap = 8; // pixels kept clear of the neighbours
 
+// A name as the menu shows it: bytes that are no UTF-8 as "\xE9", "&" kept from the mnemonics.
+QString Shown(const QString& name) {
+    return QString::fromStdString(PrintableFileName(name)).replace(u'&', QStringLiteral("&&"));
+}
+
 // "&1  name.png  (folder)": the digit chooses it from the keyboard.
 QString RecentEntryText(int place, const QString& path) {
-    const QFileInfo file(path);
-    QString name = file.fileName();
-    name.replace(u'&', QStringLiteral("&&"));
-    QString folder = file.absolutePath();
-    folder.replace(u'&', QStringLiteral("&&"));
-    return QStringLiteral("&%1  %2  (%3)").arg(place + 1).arg(name, folder);
+    const QString folder = FolderOfFileName(path);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return QStringLiteral("&%1  %2  (%3)").arg(place + 1).arg(Shown(name), Shown(folder));
 }
 
 } // namespace
@@ -95,7 +97,7 @@ void TMainForm::OpenRecentPicture(const QString& path) {
     if (FOpeningBusy) {
         return;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (FileKindOf(path) != TFileKind::Regular) {
         FPictureHistory.Forget(path);
         FOpeningNote->Show(RecentPictureGoneNote(path));
         return;
@@ -104,22 +106,22 @@ void TMainForm::OpenRecentPicture(const QString& path) {
 }
 
 void TMainForm::StartDialogInLastFolder() {
-    if (!FPictureHistory.Folder.isEmpty() && QFileInfo(FPictureHistory.Folder).isDir()) {
+    if (FileKindOf(FPictureHistory.Folder) == TFileKind::Folder) {
         OPD1->setDirectory(FPictureHistory.Folder);
     }
 }
 
 void TMainForm::NoteOpening(const QString& path, const TWorkedOpening& worked,
                             const TOpeningRequest& request) {
-    const QFileInfo file(path);
-    if (file.isFile()) {
-        FPictureHistory.Folder = file.absolutePath();
+    const TFileKind kind = FileKindOf(path);
+    if (kind == TFileKind::Regular) {
+        FPictureHistory.Folder = FolderOfFileName(AbsoluteFileName(path));
     }
     if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
         FPictureHistory.Opened(path);
     }
-    const TNoteText note = OpeningNoteText(
-        {file.exists(), worked.Channels, worked.Depth, &worked.Opening, &request.Optics});
+    const TNoteText note = OpeningNoteText({kind != TFileKind::Missing, worked.Channels,
+                                            worked.Depth, &worked.Opening, &request.Optics});
     if (FOpeningRemark.Text.isEmpty() && worked.Opening.Completed(TOpeningStep::WorkingImage)) {
         FOpeningRemark = FitHintNote(PictureZoom->FitHint(PlanetImage.size()));
     }

@@ -6,6 +6,7 @@
 #include "astro/OrvalisError.h"
 #include "measure/CaptionBlock.h"
 #include "measure/Overlays.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/PictureWrite.h"
 #include "workflow/PreciseStage.h"
 #include "workflow/ResultInputs.h"
@@ -120,7 +121,7 @@ void TMainForm::OpenPictureMenu(const QPoint& global_position) {
 
 TResultInputs TMainForm::ResultInputs() const {
     TMeasurementState state;
-    state.File = FPicturePath.toStdString();
+    state.File = PrintableFileName(FPicturePath);
     state.TargetIndex = ComboBox1->ItemIndex();
     state.Readout = PreciseRequest();
     state.ADArcSec = ADArcSec;
@@ -145,9 +146,8 @@ void TMainForm::SaveAnnotatedPictureAs(const QString& path) {
     if (FPicturePath.isEmpty()) {
         throw OrvalisError("no picture is open to save");
     }
-    SavePicture(WithCaption(AnnotatedPicture(), CaptionLines(ResultInputs())),
-                QFile::encodeName(path).toStdString(),
-                {QFile::encodeName(FPicturePath).toStdString()});
+    SavePicture(WithCaption(AnnotatedPicture(), CaptionLines(ResultInputs())), FileNameBytes(path),
+                {FileNameBytes(FPicturePath)});
 }
 
 // The shown picture drawn again from PlanetImage and the points, as after a measurement.

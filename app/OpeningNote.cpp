@@ -1,6 +1,7 @@
 #include "app/OpeningNote.h"
 
 #include "imaging/DiskDetector.h"
+#include "workflow/MemoryShortage.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -52,6 +53,11 @@ TNoteText OpeningNoteText(const TOpeningFacts& facts) {
         return Note("Not opened: the file is no longer there.");
     }
     const std::string detail = opening.Failure ? opening.Failure->Message : std::string();
+    if (IsNotEnoughMemoryMessage(detail)) {
+        return opening.Completed(TOpeningStep::WorkingImage)
+                   ? Note("Measuring stopped: not enough memory (see its tip).", detail)
+                   : Note("Not opened: not enough memory (see its tip).", detail);
+    }
     switch (opening.StoppedAt()) {
     case TOpeningStep::Decode:
         return Note("Not opened: the file could not be decoded (see its tip).", detail);

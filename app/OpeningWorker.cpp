@@ -1,6 +1,8 @@
 #include "app/OpeningWorker.h"
 
+#include "imaging/PictureDecoding.h"
 #include "imaging/PictureMemory.h"
+#include "workflow/MemoryShortage.h"
 #include "workflow/PictureSource.h"
 #include "workflow/PreciseMeasurement.h"
 
@@ -17,7 +19,9 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
     return worked;
 }
 
-TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
+namespace {
+
+TWorkedOpening OpenOrThrow(cv::Mat decoded, TOpeningRequest request) {
     TWorkedOpening worked;
     worked.Decoded = std::move(decoded);
     worked.Channels = worked.Decoded.empty() ? 0 : worked.Decoded.channels();
@@ -38,6 +42,26 @@ TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
         worked.Decoded.release();
     }
     return worked;
+}
+
+} // namespace
+
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
+    const int64_t needs = decoded.empty() ? 0 : OpeningBytes(decoded);
+    const int channels = decoded.empty() ? 0 : decoded.channels(), depth = decoded.depth();
+    const std::string name = request.PictureName;
+    try {
+        return OpenOrThrow(std::move(decoded), std::move(request));
+    } catch (const std::exception& failure) {
+        // The fit's own copy of the picture failed before the opening began: nothing shows.
+        TWorkedOpening failed;
+        failed.Channels = channels;
+        failed.Depth = depth;
+        failed.Opening.Failure = TOpeningFailure{
+            TOpeningStep::WorkingImage,
+            IsOutOfMemory(failure) ? NotEnoughMemoryMessage(name, needs) : failure.what()};
+        return failed;
+    }
 }
 
 TLimbedBitmap DrawLimbOnCopy(const QImage& bitmap, const TLimbFit& fit) {

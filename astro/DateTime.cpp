@@ -10,6 +10,9 @@ namespace {
 
 constexpr long long MillisecondsPerDay = 24LL * 60 * 60 * 1000;
 constexpr long long DaysFrom0000To1899_12_30 = 693899; // proleptic Gregorian, 0000-03-01 based
+// The widest value decoded, days either side of the epoch (about 270 million years): its
+// milliseconds and its year still fit their integers.
+constexpr double WidestDecodedDays = 1e11;
 
 bool IsLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -68,6 +71,8 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime&
 }
 
 TDateTimeFields DecodeDateTime(TDateTime value) {
+    if (!(std::abs(value) <= WidestDecodedDays))
+        value = std::isnan(value) ? 0 : std::copysign(WidestDecodedDays, value);
     // Extended product: a double day count times 86400000 keeps well under a millisecond.
     const long long total_ms = std::llround(static_cast<long double>(value) *
                                             static_cast<long double>(MillisecondsPerDay));
@@ -114,8 +119,9 @@ TDateTime CurrentLocalDateTime() {
 std::string IsoUtcText(const TDateTimeFields& ut) {
     const bool four_digits = ut.Year >= 0 && ut.Year <= 9999;
     char text[48];
-    std::snprintf(text, sizeof text, four_digits ? "%04d-%02d-%02dT%02d:%02d:%02dZ"
-                                                 : "%+05d-%02d-%02dT%02d:%02d:%02dZ",
+    std::snprintf(text, sizeof text,
+                  four_digits ? "%04d-%02d-%02dT%02d:%02d:%02dZ"
+                              : "%+05d-%02d-%02dT%02d:%02d:%02dZ",
                   ut.Year, ut.Month, ut.Day, ut.Hour, ut.Minute, ut.Second);
     return text;
 }

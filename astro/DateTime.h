@@ -23,7 +23,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value);
 // Time of day 0..23 h, 0..59 min, 0..59 s, 0..999 ms as a fraction of a day; false otherwise.
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& value);
 
-// The calendar fields of a date-time, to the nearest millisecond.
+// The calendar fields of a date-time, to the nearest millisecond. A value beyond 1e11 days
+// either way (about 270 million years) decodes as that bound, NaN as the epoch.
 TDateTimeFields DecodeDateTime(TDateTime value);
 
 // Recomposes fields that are known to be valid (for example from DecodeDateTime).

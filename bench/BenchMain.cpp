@@ -102,6 +102,11 @@ public:
                 std::printf("  open %-24s %8.1f ms (goal under %.0f ms: %s)\n",
                             name.substr(kOpenHostilePrefix.size()).c_str(), open_ms,
                             kOpenHostileGoal_ms, open_ms < kOpenHostileGoal_ms ? "met" : "MISSED");
+        for (const auto& [name, refuse_ms] : medians_)
+            if (name.rfind(kRefusePrefix, 0) == 0)
+                std::printf("  refuse %-32s %7.1f ms (goal under %.0f ms: %s)\n",
+                            name.substr(kRefusePrefix.size()).c_str(), refuse_ms, kRefuseGoal_ms,
+                            refuse_ms < kRefuseGoal_ms ? "met" : "MISSED");
         for (const auto& [name, fit_ms] : medians_)
             if (name.rfind(kLimbFit24MPPrefix, 0) == 0)
                 std::printf("  limb fit 24 MP, %-26s %7.1f ms (goal under %.0f ms: %s)\n",

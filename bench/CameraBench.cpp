@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int64_t kMaxPixels = 300'000'000;
 constexpr int kSerFrames = 32;
 
 std::filesystem::path BenchFile(const std::string& name) {
@@ -50,7 +49,7 @@ private:
 
 void SerFrame(benchmark::State& state) {
     const TSerFixture file(int(state.range(0)), int(state.range(1)));
-    const TSerVideo video(file.Path(), kMaxPixels);
+    const TSerVideo video(file.Path(), PictureLimits);
     int index = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(video.Frame(index).data);
@@ -92,7 +91,7 @@ void SerPeakMemory(benchmark::State& state) {
         const int64_t before = ResidentBytes();
         if (!ResetPeakResident())
             state.SkipWithError("the kernel does not reset the peak resident set");
-        const TSerVideo video(file.Path(), kMaxPixels);
+        const TSerVideo video(file.Path(), PictureLimits);
         for (int i = 0; i < video.FrameCount(); ++i)
             benchmark::DoNotOptimize(video.Frame(i).data);
         benchmark::DoNotOptimize(MeanOfFrames(video, SerMeanFrames).Picture.data);
@@ -101,6 +100,35 @@ void SerPeakMemory(benchmark::State& state) {
     state.counters["frame_MB"] = 1936.0 * 1096 * 2 / 1e6;
 }
 BENCHMARK(SerPeakMemory)->Arg(64)->Arg(490)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The window's mean of a video of two large 16-bit colour frames (576 MB): summed a band at a
+// time, it holds the mean and little more (summed whole into doubles it held four frames).
+void SerMeanPeakMemory(benchmark::State& state) {
+    constexpr int Width = 8000, Height = 6000, Frames = 2;
+    const std::filesystem::path path = BenchFile("colour.ser");
+    {
+        const serfile::Bytes header = serfile::SerBytes(
+            {.ColourId = 100, .Width = Width, .Height = Height, .Bits = 16, .FrameCount = Frames},
+            {});
+        const cv::Mat frame(Height, Width, CV_16UC3, cv::Scalar::all(3000));
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        for (int i = 0; i < Frames; ++i)
+            out.write(reinterpret_cast<const char*>(frame.data),
+                      std::streamsize(frame.total() * frame.elemSize()));
+    }
+    for (auto _ : state) {
+        const int64_t before = ResidentBytes();
+        if (!ResetPeakResident())
+            state.SkipWithError("the kernel does not reset the peak resident set");
+        const TSerVideo video(path.string(), PictureLimits);
+        benchmark::DoNotOptimize(MeanOfFrames(video, SerMeanFrames).Picture.data);
+        state.counters["peak_MB"] = double(PeakResidentBytes() - before) / 1e6;
+    }
+    state.counters["frame_MB"] = double(Width) * Height * 3 * 2 / 1e6;
+    std::filesystem::remove(path);
+}
+BENCHMARK(SerMeanPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 16-bit FITS of 6000 x 4000 noise as bytes in memory, as the opening holds it.
 const std::vector<uint8_t>& Fits24MP() {
@@ -123,7 +151,7 @@ BENCHMARK(FitsBareRead)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAg
 void FitsOpen(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Fits24MP();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadFits(bytes, kMaxPixels).Picture.data);
+        benchmark::DoNotOptimize(ReadFits(bytes, PictureLimits).Picture.data);
 }
 BENCHMARK(FitsOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 

@@ -29,6 +29,9 @@ void RegisterOverlayBenchmarks();
 // (names kOpenHostilePrefix...), and the peak memory of opening the picture bombs.
 inline const std::string kOpenHostilePrefix = "OpenHostile/";
 inline constexpr double kOpenHostileGoal_ms = 3000;
+// A hostile file refused: its opening in a new window, the first of three cold.
+inline const std::string kRefusePrefix = "Refuse/";
+inline constexpr double kRefuseGoal_ms = 1000;
 void RegisterHostileBenchmarks();
 
 // The window's event loop while the 24-megapixel 16-bit TIFF opens through OpenPictureFile:

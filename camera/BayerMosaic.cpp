@@ -30,7 +30,7 @@ TBayerPattern ShiftedPattern(TBayerPattern pattern, int dx, int dy) {
     std::string shifted(4, ' ');
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x)
-            shifted[2 * y + x] = letters[2 * ((y + dy) & 1) + ((x + dx) & 1)];
+            shifted[2 * y + x] = letters[2 * ((y ^ dy) & 1) + ((x ^ dx) & 1)]; // sum's parity
     }
     return *BayerPatternFromName(shifted);
 }

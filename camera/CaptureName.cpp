@@ -31,14 +31,19 @@ std::optional<TDateTime> Instant(const std::smatch& match, double second) {
 }
 
 // Minutes east of UTC of a zone written right after the time; 0 when none is. An offset
-// off the quarter hours ("-0001") is a counter, not a zone.
-int WrittenZone(const std::string& rest) {
-    static const std::regex Zone(R"(^[_ ]?(Z|UTC|UT|[+-]\d{2}:?\d{2})(?=\D|$))");
+// off the quarter hours ("-0001") is a counter, not a zone; one on them beyond any zone on
+// Earth ("+1500") is a zone written wrong: nullopt, the name gives no time.
+std::optional<int> WrittenZone(const std::string& rest) {
+    static const std::regex Zone(R"(^[_ ]?(Z|UTC|UT|[+-]\d{2}:?(\d{2}))(?=\D|$))");
     std::smatch match;
     if (!std::regex_search(rest, match, Zone))
         return 0;
+    if (!match[2].matched)
+        return 0; // Z, UTC, UT
+    if (Number(match, 2) % ZoneStep_min != 0)
+        return 0;
     const auto offset = ParseZoneOffset(match[1].str());
-    return offset && *offset % ZoneStep_min == 0 ? *offset : 0;
+    return offset ? offset : std::nullopt;
 }
 
 std::optional<TDateTime> TimeOfName(const std::string& name) {
@@ -49,9 +54,10 @@ std::optional<TDateTime> TimeOfName(const std::string& name) {
         if (!std::regex_search(name, match, *form))
             continue;
         const auto local = Instant(match, Number(match, 6));
-        if (!local)
+        const auto zone = WrittenZone(match[7].str());
+        if (!local || !zone)
             return std::nullopt;
-        return *local - WrittenZone(match[7].str()) / MinutesPerDay;
+        return *local - *zone / MinutesPerDay;
     }
     return std::nullopt;
 }

@@ -45,8 +45,10 @@ std::unique_ptr<Exiv2::Image> OpenedImage(std::span<const uint8_t> file) {
             return nullptr;
         image->readMetadata();
         return std::unique_ptr<Exiv2::Image>(image.release());
-    } catch (const Exiv2::AnyError&) {
-        return nullptr; // no metadata exiv2 can read: the picture itself may still decode
+    } catch (const std::exception&) {
+        // No metadata exiv2 can read (its own errors, and its arithmetic's overflow checks):
+        // the picture itself may still decode.
+        return nullptr;
     }
 }
 

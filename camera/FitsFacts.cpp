@@ -12,6 +12,10 @@ namespace {
 
 constexpr int OldDateCentury = 1900; // "DD/MM/YY" dates are of 1900..1999
 constexpr double MinutesPerDegree = 60;
+// The longest exposure a header may give, seconds: a stack's summed hours, ten times over.
+constexpr double LongestExposure_s = 1e7;
+// The most pixels a camera bins into one.
+constexpr double MostBinning = 64;
 
 const std::string* Find(const TFitsKeywords& keywords, const char* name) {
     const auto found = keywords.find(name);
@@ -98,9 +102,12 @@ std::optional<TDateTime> MiddleOfExposure(const TFitsKeywords& keywords) {
         return std::nullopt;
     if (const auto end = Instant(keywords, "DATE-END"))
         return (*start + *end) / 2;
-    auto exposure = Number(keywords, "EXPTIME");
-    if (!exposure)
-        exposure = Number(keywords, "EXPOSURE");
+    const char* name = Find(keywords, "EXPTIME") ? "EXPTIME" : "EXPOSURE";
+    const std::optional<double> exposure = Number(keywords, name);
+    if (exposure && !(*exposure >= 0 && *exposure <= LongestExposure_s))
+        throw OrvalisError("FITS " + std::string(name) + " \"" + *Find(keywords, name) +
+                           "\" is no exposure (0 to " + std::to_string(int64_t(LongestExposure_s)) +
+                           " seconds)");
     return *start + exposure.value_or(0) / 2 / SecondsPerDay;
 }
 
@@ -117,7 +124,8 @@ TCaptureFacts FactsFromFitsKeywords(const TFitsKeywords& keywords) {
         facts.Time = TCaptureTime{*time, TTimeSource::Fits, false};
     facts.PixelWidth_um = Number(keywords, "XPIXSZ");
     facts.PixelHeight_um = Number(keywords, "YPIXSZ");
-    if (const auto binning = Number(keywords, "XBINNING"))
+    if (const auto binning = Number(keywords, "XBINNING");
+        binning && *binning >= 1 && *binning <= MostBinning)
         facts.Binning = static_cast<int>(std::lround(*binning));
     facts.Aperture_mm = Number(keywords, "APTDIA");
     facts.FocalLength_mm = Number(keywords, "FOCALLEN");

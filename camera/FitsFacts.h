@@ -19,5 +19,6 @@ using TFitsKeywords = std::map<std::string, std::string>;
 //   site      SITELONG (east +), SITELAT, as numbers or "dd mm ss" / "dd:mm:ss" texts
 //   names     OBJECT (TargetIndex when it names one of the program's targets),
 //             INSTRUME, TELESCOP, OBSERVER
-// Throws OrvalisError naming the keyword for a time that does not parse.
+//   An XBINNING outside 1..64 is none. Throws OrvalisError naming the keyword for a time
+//   that does not parse and for an exposure outside 0..1e7 s (its middle would be no time).
 TCaptureFacts FactsFromFitsKeywords(const TFitsKeywords& keywords);

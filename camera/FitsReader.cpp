@@ -3,7 +3,7 @@
 #include "astro/OrvalisError.h"
 #include "camera/BayerMosaic.h"
 #include "camera/FitsFacts.h"
-#include "camera/PictureLimit.h"
+#include "camera/FitsHeaderCheck.h"
 
 #include <fitsio.h>
 #include <opencv2/core.hpp>
@@ -72,47 +72,44 @@ struct TImageShape {
     std::array<long, MaxAxes> Sizes{1, 1, 1};
 };
 
-// Moves to the first HDU whose image has pixels and returns its shape.
-TImageShape FirstImage(fitsfile* file) {
-    int hdus = 0, status = 0;
-    fits_get_num_hdus(file, &hdus, &status);
-    for (int hdu = 1; hdu <= hdus && status == 0; ++hdu) {
-        int type = 0;
-        fits_movabs_hdu(file, hdu, &type, &status);
-        TImageShape shape;
-        if (status != 0 || type != IMAGE_HDU)
-            continue;
-        fits_get_img_dim(file, &shape.Axes, &status);
-        if (shape.Axes > MaxAxes)
-            throw OrvalisError("FITS image of " + std::to_string(shape.Axes) +
-                               " axes; the program reads 2 (grey) or 3 (colour planes)");
-        fits_get_img_size(file, MaxAxes, shape.Sizes.data(), &status);
-        fits_get_img_equivtype(file, &shape.EquivalentType, &status);
-        if (status == 0 && shape.Axes >= 2 && shape.Sizes[0] > 0 && shape.Sizes[1] > 0)
-            return shape;
-    }
+// Moves to the image FindFitsImage found, and no further: cfitsio reads no header past it.
+// cfitsio must see the image the program's own reading found, or its checks were of another.
+TImageShape MoveToImage(fitsfile* file, const TFitsImagePlace& place) {
+    int type = 0, status = 0;
+    fits_movabs_hdu(file, place.Hdu, &type, &status);
+    TImageShape shape;
+    if (status == 0 && type != IMAGE_HDU)
+        throw OrvalisError("FITS file without an image");
+    fits_get_img_dim(file, &shape.Axes, &status);
+    fits_get_img_size(file, MaxAxes, shape.Sizes.data(), &status);
+    fits_get_img_equivtype(file, &shape.EquivalentType, &status);
     TMemoryFits::Check(status, "is damaged");
-    throw OrvalisError("FITS file without an image");
+    for (size_t axis = 0; axis < shape.Sizes.size(); ++axis)
+        if (shape.Axes != place.Axes || shape.Sizes[axis] != place.Sizes[axis])
+            throw OrvalisError("FITS image header says one size to cfitsio and another to the "
+                               "program: its cards are damaged");
+    return shape;
 }
 
-void CheckShape(const TImageShape& shape, int64_t max_pixels) {
+void CheckShape(const TImageShape& shape) {
     if (shape.Axes == 3 && shape.Sizes[2] != 1 && shape.Sizes[2] != ColourPlanes)
         throw OrvalisError("FITS image of " + std::to_string(shape.Sizes[2]) +
                            " planes; the program reads 1 (grey) or 3 (colour)");
-    CheckPictureSize("FITS image", shape.Sizes[0], shape.Sizes[1], max_pixels);
 }
 
-// cfitsio would read the samples a cut file lacks as zeros: the file must hold them. A
-// compressed image's table may lack only the padding of its last block.
+// cfitsio would read the samples a cut file lacks as zeros: the file must hold them, and
+// may lack only the padding of the last block.
 void CheckWhole(fitsfile* file, const TImageShape& shape, size_t file_size) {
     LONGLONG header = 0, data = 0, end = 0;
     int status = 0, bitpix = 0;
     fits_get_hduaddrll(file, &header, &data, &end, &status);
     fits_get_img_type(file, &bitpix, &status);
     const LONGLONG samples = LONGLONG(shape.Sizes[0]) * shape.Sizes[1] * shape.Sizes[2];
-    const LONGLONG needed = fits_is_compressed_image(file, &status)
-                                ? end - (FitsBlockBytes - 1)
-                                : data + samples * std::abs(bitpix) / 8;
+    // cfitsio reads as far as the HDU's end as it reckons it (PCOUNT and GCOUNT counted, in
+    // a primary too), whole blocks of it: the file must reach that last block.
+    const LONGLONG needed = std::max(
+        end - (FitsBlockBytes - 1),
+        fits_is_compressed_image(file, &status) ? 0 : data + samples * std::abs(bitpix) / 8);
     TMemoryFits::Check(status, "is damaged");
     if (LONGLONG(file_size) < needed)
         throw OrvalisError("FITS file ends before its pixels do");
@@ -141,8 +138,12 @@ void AddKeywords(fitsfile* file, TFitsKeywords& keywords) {
     int count = 0, more = 0, status = 0;
     fits_get_hdrspace(file, &count, &more, &status);
     for (int i = 1; i <= count && status == 0; ++i) {
-        char name[FLEN_KEYWORD] = {}, value[FLEN_VALUE] = {}, comment[FLEN_COMMENT] = {};
+        // cfitsio fills a field to its end without a terminating zero for some cards: one
+        // more byte each, always zero.
+        char name[FLEN_KEYWORD + 1] = {}, value[FLEN_VALUE + 1] = {};
+        char comment[FLEN_COMMENT + 1] = {};
         fits_read_keyn(file, i, name, value, comment, &status);
+        name[FLEN_KEYWORD] = value[FLEN_VALUE] = comment[FLEN_COMMENT] = '\0';
         if (status == 0 && value[0] != '\0')
             keywords.emplace(name, Unquoted(value));
     }
@@ -231,9 +232,8 @@ std::vector<cv::Mat> ReadPlanes(fitsfile* file, const TImageShape& shape, bool l
                       shape.EquivalentType == LONGLONG_IMG || shape.EquivalentType == DOUBLE_IMG;
     for (int plane = 0; plane < count; ++plane) {
         if (bytes || unsigned16)
-            planes.push_back(
-                ReadPlane(file, shape, plane, bytes ? CV_8U : CV_16U, bytes ? TBYTE : TUSHORT,
-                          lastRowFirst));
+            planes.push_back(ReadPlane(file, shape, plane, bytes ? CV_8U : CV_16U,
+                                       bytes ? TBYTE : TUSHORT, lastRowFirst));
         else
             planes.push_back(wide ? ReadPlane(file, shape, plane, CV_64F, TDOUBLE, lastRowFirst)
                                   : ReadPlane(file, shape, plane, CV_32F, TFLOAT, lastRowFirst));
@@ -243,9 +243,13 @@ std::vector<cv::Mat> ReadPlanes(fitsfile* file, const TImageShape& shape, bool l
     return planes;
 }
 
-int Offset(const TFitsKeywords& keywords, const char* name) {
+// Only the offset's parity matters: read as a double, so a number of any size serves.
+int OffsetParity(const TFitsKeywords& keywords, const char* name) {
     const auto found = keywords.find(name);
-    return found == keywords.end() ? 0 : std::atoi(found->second.c_str());
+    if (found == keywords.end())
+        return 0;
+    const double offset = std::round(std::strtod(found->second.c_str(), nullptr));
+    return std::isfinite(offset) && std::fmod(std::abs(offset), 2) == 1 ? 1 : 0;
 }
 
 bool HasMosaic(const TFitsKeywords& keywords) {
@@ -267,8 +271,8 @@ cv::Mat Coloured(std::vector<cv::Mat>& planes, const TFitsKeywords& keywords) {
     if (!pattern)
         throw OrvalisError("FITS BAYERPAT \"" + named->second +
                            "\" is no mosaic the program reads (RGGB, GRBG, GBRG, BGGR)");
-    return Demosaiced(planes[0], ShiftedPattern(*pattern, Offset(keywords, "XBAYROFF"),
-                                                Offset(keywords, "YBAYROFF")));
+    return Demosaiced(planes[0], ShiftedPattern(*pattern, OffsetParity(keywords, "XBAYROFF"),
+                                                OffsetParity(keywords, "YBAYROFF")));
 }
 
 bool StoredTopDown(const TFitsKeywords& keywords) {
@@ -284,10 +288,13 @@ bool HasFitsSignature(std::span<const uint8_t> head) {
                FitsSignature;
 }
 
-TFitsPicture ReadFits(std::span<const uint8_t> file, int64_t max_pixels) {
+TFitsPicture ReadFits(std::span<const uint8_t> file, const TPictureLimits& limits) {
+    if (!HasFitsSignature(file))
+        throw OrvalisError("FITS file is no FITS file cfitsio reads (no SIMPLE card)");
+    const TFitsImagePlace place = FindFitsImage(file, limits);
     const TMemoryFits fits(file);
-    const TImageShape shape = FirstImage(fits.File());
-    CheckShape(shape, max_pixels);
+    const TImageShape shape = MoveToImage(fits.File(), place);
+    CheckShape(shape);
     CheckWhole(fits.File(), shape, file.size());
     const TFitsKeywords keywords = Keywords(fits.File());
     TFitsPicture result;

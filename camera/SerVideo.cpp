@@ -2,9 +2,11 @@
 
 #include "astro/OrvalisError.h"
 #include "camera/CaptureTime.h"
-#include "camera/PictureLimit.h"
 
 #include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
 
 #include <bit>
 #include <cerrno>
@@ -19,6 +21,10 @@ constexpr std::string_view SerSignature = "LUCAM-RECORDER";
 constexpr int MaxBitsPerPlane = 16;
 constexpr size_t SerTextBytes = 40;
 constexpr size_t TimeBytes = 8;
+// The trailer's times read at a time: a trailer costs the times it gives, not its bytes twice.
+constexpr size_t TimesPerRead = 8192;
+// Bytes of a band of rows the mean sums at once over every frame it uses.
+constexpr uint64_t MeanBandBytes = uint64_t(4) << 20;
 
 // Where the header keeps its fields (all integers little-endian).
 enum THeaderOffset : size_t {
@@ -81,7 +87,7 @@ void ReadColour(int32_t id, TSerHeader& header) {
     }
 }
 
-void CheckSizes(const TSerHeader& header, int64_t max_pixels) {
+void CheckSizes(const TSerHeader& header, const TPictureLimits& limits) {
     if (header.BitsPerPlane < 1 || header.BitsPerPlane > MaxBitsPerPlane)
         throw OrvalisError("SER bit depth " + std::to_string(header.BitsPerPlane) +
                            " is outside 1..16");
@@ -89,18 +95,24 @@ void CheckSizes(const TSerHeader& header, int64_t max_pixels) {
         throw OrvalisError("SER header gives " + std::to_string(header.Width) + " x " +
                            std::to_string(header.Height) + " pixels and " +
                            std::to_string(header.FrameCount) + " frames");
-    CheckPictureSize("SER frames", header.Width, header.Height, max_pixels);
+    CheckPictureSize("SER frames",
+                     {header.Width, header.Height, header.Planes(), header.BytesPerSample()},
+                     limits);
 }
 
 std::string SystemError(const std::string& path, const char* what) {
     return "SER video " + path + " " + what + " (" + std::strerror(errno) + ")";
 }
 
-// `count` bytes at `offset` of the file into `target`, all of them or an error.
+// `count` bytes at `offset` of the file into `target`, all of them or an error (errno set;
+// 0 when the file ended first).
 bool ReadAt(int file, uint64_t offset, void* target, size_t count) {
     auto* into = static_cast<char*>(target);
     while (count > 0) {
+        errno = 0;
         const ssize_t got = ::pread(file, into, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             return false;
         into += got;
@@ -110,10 +122,28 @@ bool ReadAt(int file, uint64_t offset, void* target, size_t count) {
     return true;
 }
 
+void SwapBytes(cv::Mat& samples) {
+    for (int row = 0; row < samples.rows; ++row) {
+        auto* sample = samples.ptr<uint16_t>(row);
+        for (size_t i = 0, n = size_t(samples.cols) * size_t(samples.channels()); i < n; ++i)
+            sample[i] = static_cast<uint16_t>(sample[i] << 8 | sample[i] >> 8);
+    }
+}
+
+// Sums of at most `frames` samples, exact: 16-bit ones for 8-bit frames where they fit.
+int SumDepth(int depth, int frames) {
+    constexpr int Most8BitInSixteen = 65535 / 255;
+    return depth == CV_8U && frames <= Most8BitInSixteen ? CV_16U : CV_32S;
+}
+
 } // namespace
 
 uint64_t TSerHeader::FrameBytes() const {
     return uint64_t(Width) * uint64_t(Height) * uint64_t(Planes()) * uint64_t(BytesPerSample());
+}
+
+int TSerHeader::StoredType() const {
+    return CV_MAKETYPE(BytesPerSample() == 2 ? CV_16U : CV_8U, Planes());
 }
 
 bool HasSerSignature(std::span<const uint8_t> head) {
@@ -122,7 +152,8 @@ bool HasSerSignature(std::span<const uint8_t> head) {
                SerSignature;
 }
 
-TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes, int64_t max_pixels) {
+TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes,
+                          const TPictureLimits& limits) {
     if (!HasSerSignature(bytes))
         throw OrvalisError("file is no SER video (no LUCAM-RECORDER mark)");
     TSerHeader header;
@@ -134,7 +165,7 @@ TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes, int64_
     header.Height = Int32(bytes, HeightAt);
     header.BitsPerPlane = Int32(bytes, DepthAt);
     header.FrameCount = Int32(bytes, FrameCountAt);
-    CheckSizes(header, max_pixels);
+    CheckSizes(header, limits);
     header.Observer = Text(bytes, ObserverAt);
     header.Instrument = Text(bytes, InstrumentAt);
     header.Telescope = Text(bytes, TelescopeAt);
@@ -143,7 +174,7 @@ TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes, int64_
     return header;
 }
 
-TSerVideo::TSerVideo(const std::string& path, int64_t max_pixels) : FPath(path) {
+TSerVideo::TSerVideo(const std::string& path, const TPictureLimits& limits) : FPath(path) {
     FFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (FFile < 0 || ::fstat(FFile, &status) != 0) {
@@ -155,8 +186,10 @@ TSerVideo::TSerVideo(const std::string& path, int64_t max_pixels) : FPath(path) 
     try {
         if (!ReadAt(FFile, 0, head.data(), head.size()))
             throw OrvalisError("file is no SER video (shorter than its header)");
-        FHeader = ParseSerHeader(head, max_pixels);
+        FHeader = ParseSerHeader(head, limits);
         const uint64_t size = static_cast<uint64_t>(status.st_size);
+        if (S_ISREG(status.st_mode))
+            CheckHoles("SER video", FFile, status.st_size, limits);
         FWholeFrames = int(std::min<uint64_t>(uint64_t(FHeader.FrameCount),
                                               (size - SerHeaderBytes) / FHeader.FrameBytes()));
         if (FWholeFrames == 0)
@@ -183,18 +216,21 @@ void TSerVideo::ReadFrameTimes(uint64_t file_size) {
     const uint64_t trailerAt = SerHeaderBytes + FHeader.FrameBytes() * frames;
     if (file_size < trailerAt + frames * TimeBytes)
         return;
-    std::vector<uint8_t> trailer(frames * TimeBytes);
-    if (!ReadAt(FFile, trailerAt, trailer.data(), trailer.size()))
-        throw OrvalisError(SystemError(FPath, "cannot be read"));
-    FFrameTimes.reserve(frames);
+    std::vector<uint8_t> piece(TimesPerRead * TimeBytes);
+    FFrameTimes.reserve(frames); // the file holds them: bounded by its real size
     bool any = false;
-    for (uint64_t i = 0; i < frames; ++i) {
-        const auto time = DateTimeFromTicks(LittleEndian(trailer, i * TimeBytes, TimeBytes));
-        FFrameTimes.push_back(time.value_or(0));
-        any = any || time.has_value();
+    for (uint64_t first = 0; first < frames; first += TimesPerRead) {
+        const size_t count = size_t(std::min<uint64_t>(TimesPerRead, frames - first));
+        if (!ReadAt(FFile, trailerAt + first * TimeBytes, piece.data(), count * TimeBytes))
+            throw OrvalisError(SystemError(FPath, "cannot be read"));
+        for (size_t i = 0; i < count; ++i) {
+            const auto time = DateTimeFromTicks(LittleEndian(piece, i * TimeBytes, TimeBytes));
+            FFrameTimes.push_back(time.value_or(0));
+            any = any || time.has_value();
+        }
     }
     if (!any)
-        FFrameTimes.clear();
+        FFrameTimes = {};
 }
 
 std::optional<TDateTime> TSerVideo::FrameTimeUtc(int index) const {
@@ -203,25 +239,47 @@ std::optional<TDateTime> TSerVideo::FrameTimeUtc(int index) const {
     return FFrameTimes[size_t(index)];
 }
 
-cv::Mat TSerVideo::Frame(int index) const {
+void TSerVideo::ThrowReadFailure(int index, uint64_t end) const {
+    if (errno != 0)
+        throw OrvalisError(SystemError(FPath, "cannot be read"));
+    struct stat status {};
+    const std::string now = ::fstat(FFile, &status) == 0
+                                ? " (" + std::to_string(status.st_size) + " bytes now)"
+                                : std::string();
+    throw OrvalisError("SER video " + FPath + " ends before frame " + std::to_string(index + 1) +
+                       ": the file became shorter while it was read; it needs " +
+                       std::to_string(end) + " bytes" + now);
+}
+
+void TSerVideo::ReadStoredRows(int index, const cv::Range& rows, cv::Mat& into) const {
     if (index < 0 || index >= FWholeFrames)
         throw OrvalisError("SER frame " + std::to_string(index + 1) + " is not in the video (" +
                            std::to_string(FWholeFrames) + " frames)");
-    const int depth = FHeader.BytesPerSample() == 2 ? CV_16U : CV_8U;
-    cv::Mat frame(FHeader.Height, FHeader.Width, CV_MAKETYPE(depth, FHeader.Planes()));
-    const uint64_t at = SerHeaderBytes + uint64_t(index) * FHeader.FrameBytes();
-    if (!ReadAt(FFile, at, frame.data, FHeader.FrameBytes()))
-        throw OrvalisError(SystemError(FPath, "cannot be read"));
-    if (depth == CV_16U && FHeader.BigEndian != (std::endian::native == std::endian::big)) {
-        auto* samples = reinterpret_cast<uint16_t*>(frame.data);
-        for (size_t i = 0, n = frame.total() * frame.channels(); i < n; ++i)
-            samples[i] = static_cast<uint16_t>(samples[i] << 8 | samples[i] >> 8);
-    }
+    CV_Assert(into.isContinuous() && into.type() == FHeader.StoredType() &&
+              into.rows == rows.size() && into.cols == FHeader.Width);
+    const uint64_t rowBytes = FHeader.FrameBytes() / uint64_t(FHeader.Height);
+    const uint64_t at =
+        SerHeaderBytes + uint64_t(index) * FHeader.FrameBytes() + uint64_t(rows.start) * rowBytes;
+    const size_t bytes = size_t(rowBytes) * size_t(rows.size());
+    if (!ReadAt(FFile, at, into.data, bytes))
+        ThrowReadFailure(index, at + bytes);
+    if (FHeader.BytesPerSample() == 2 &&
+        FHeader.BigEndian != (std::endian::native == std::endian::big))
+        SwapBytes(into);
+}
+
+cv::Mat TSerVideo::Shown(cv::Mat stored) const {
     if (FHeader.Colour == TSerColour::Rgb)
-        cv::cvtColor(frame, frame, cv::COLOR_RGB2BGR);
+        cv::cvtColor(stored, stored, cv::COLOR_RGB2BGR);
     else if (FHeader.Colour == TSerColour::Bayer)
-        frame = Demosaiced(frame, FHeader.Pattern);
-    return frame;
+        stored = Demosaiced(stored, FHeader.Pattern);
+    return stored;
+}
+
+cv::Mat TSerVideo::Frame(int index) const {
+    cv::Mat frame(FHeader.Height, FHeader.Width, FHeader.StoredType());
+    ReadStoredRows(index, cv::Range(0, FHeader.Height), frame);
+    return Shown(std::move(frame));
 }
 
 TCaptureFacts TSerVideo::Facts() const {
@@ -238,25 +296,40 @@ TCaptureFacts TSerVideo::Facts() const {
 
 TSerMean MeanOfFrames(const TSerVideo& video, int max_frames) {
     const int count = std::max(1, std::min(max_frames, video.FrameCount()));
-    TSerMean mean;
-    cv::Mat sum;
     std::vector<int> used;
-    for (int i = 0; i < count; ++i) {
-        // The middle frame of each of `count` equal stretches of the video.
-        const int index = int((2 * int64_t(i) + 1) * video.FrameCount() / (2 * int64_t(count)));
-        const cv::Mat frame = video.Frame(index);
-        if (sum.empty())
-            sum = cv::Mat::zeros(frame.size(), CV_MAKETYPE(CV_64F, frame.channels()));
-        cv::add(sum, frame, sum, cv::noArray(), sum.type());
-        used.push_back(index);
-        mean.Picture.create(frame.size(), frame.type()); // the frames' own depth
+    for (int i = 0; i < count; ++i) // the middle frame of each of `count` equal stretches
+        used.push_back(int((2 * int64_t(i) + 1) * video.FrameCount() / (2 * int64_t(count))));
+    const TSerHeader& header = video.Header();
+    const int type = header.StoredType();
+    cv::Mat mean(header.Height, header.Width, type);
+    const uint64_t rowBytes = header.FrameBytes() / uint64_t(header.Height);
+    const int bandRows =
+        int(std::clamp<uint64_t>(MeanBandBytes / rowBytes, 1, uint64_t(header.Height)));
+    cv::Mat band(bandRows, header.Width, type), sum;
+    const int sumType = CV_MAKETYPE(SumDepth(CV_MAT_DEPTH(type), count), header.Planes());
+    const bool rgb = header.Colour == TSerColour::Rgb;
+    for (int first = 0; first < header.Height; first += bandRows) {
+        const cv::Range rows(first, std::min(header.Height, first + bandRows));
+        cv::Mat into = band.rowRange(0, rows.size());
+        sum = cv::Mat::zeros(rows.size(), header.Width, sumType);
+        for (const int index : used) {
+            video.ReadStoredRows(index, rows, into);
+            cv::add(sum, into, sum, cv::noArray(), sumType);
+        }
+        cv::Mat out = mean.rowRange(rows);
+        sum.convertTo(out, type, 1.0 / count);
+        if (rgb) { // turned round a band at a time: no second picture for it
+            cv::cvtColor(out, into, cv::COLOR_RGB2BGR);
+            into.copyTo(out);
+        }
     }
-    sum.convertTo(mean.Picture, mean.Picture.type(), 1.0 / count);
-    mean.FramesUsed = count;
+    TSerMean result;
+    result.Picture = rgb ? mean : video.Shown(std::move(mean));
+    result.FramesUsed = count;
     const auto first = video.FrameTimeUtc(used.front()), last = video.FrameTimeUtc(used.back());
     if (first && last)
-        mean.Time = TCaptureTime{(*first + *last) / 2, TTimeSource::Ser, false};
+        result.Time = TCaptureTime{(*first + *last) / 2, TTimeSource::Ser, false};
     else
-        mean.Time = video.Facts().Time;
-    return mean;
+        result.Time = video.Facts().Time;
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "camera/BayerMosaic.h"
 #include "camera/CaptureFacts.h"
+#include "imaging/PictureLimits.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -36,22 +37,26 @@ struct TSerHeader {
     std::optional<TDateTime> StartUtc; // UTC
 
     int Planes() const { return Colour == TSerColour::Rgb || Colour == TSerColour::Bgr ? 3 : 1; }
+    int ShownPlanes() const { return Colour == TSerColour::Mono ? 1 : 3; } // a mosaic's in colour
     int BytesPerSample() const { return BitsPerPlane > 8 ? 2 : 1; }
     uint64_t FrameBytes() const;
+    int StoredType() const; // the image library's type of a frame as stored
 };
 
 // The header of a SER file. Throws OrvalisError for another file, an unknown or unread
 // colour id (the CMY mosaics), a bit depth outside 1..16, a width, height or frame count
-// below 1, or frames of more than `max_pixels`.
-TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes, int64_t max_pixels);
+// below 1, or frames beyond `limits` (CheckPictureSize).
+TSerHeader ParseSerHeader(std::span<const uint8_t, SerHeaderBytes> bytes,
+                          const TPictureLimits& limits);
 
 // A SER file opened for reading frames one at a time; the file stays on disk, a frame is
 // read when asked for. Frame() may be called from several threads at once.
 class TSerVideo {
 public:
-    // Throws OrvalisError for a file that cannot be read, ParseSerHeader's errors, and a
-    // file that ends before its first frame.
-    TSerVideo(const std::string& path, int64_t max_pixels);
+    // Throws OrvalisError for a file that cannot be read, ParseSerHeader's errors, a file
+    // with holes beyond the limits' (CheckHoles) and a file that ends before its first frame.
+    // The trailer's times are read in small pieces: they cost 8 bytes a whole frame.
+    TSerVideo(const std::string& path, const TPictureLimits& limits);
     ~TSerVideo();
     TSerVideo(const TSerVideo&) = delete;
     TSerVideo& operator=(const TSerVideo&) = delete;
@@ -67,8 +72,15 @@ public:
 
     // Frame `index` (0 .. FrameCount() - 1) as the program's picture: 8- or 16-bit as
     // stored, grey, or BGR (RGB turned round, a mosaic demosaiced). Throws OrvalisError for
-    // an index out of range or a failing read.
+    // an index out of range or a failing read, saying so when the file has become shorter
+    // than the frame since it was opened.
     cv::Mat Frame(int index) const;
+
+    // Rows `rows` of frame `index` as stored (StoredType, samples in the machine's order) read
+    // into `into`, which has their size and type. Throws as Frame.
+    void ReadStoredRows(int index, const cv::Range& rows, cv::Mat& into) const;
+    // A frame as stored (or the mean of some) as the program's picture, as Frame gives it.
+    cv::Mat Shown(cv::Mat stored) const;
 
     // The header's facts: start time (UTC, else the wall clock flagged local), observer,
     // instrument and telescope.
@@ -83,6 +95,7 @@ private:
 
     void ReadFrameTimes(uint64_t file_size);
     void Close();
+    [[noreturn]] void ThrowReadFailure(int index, uint64_t end) const;
 };
 
 // How many frames the picture of a video averages at most: enough to smooth the seeing and
@@ -95,6 +108,7 @@ struct TSerMean {
     std::optional<TCaptureTime> Time; // the middle of the used frames, else the header's
 };
 
-// The mean of at most `max_frames` frames spread evenly over the video, read one at a
-// time: the video's picture for one measurement.
+// The mean of at most `max_frames` frames spread evenly over the video: the video's picture
+// for one measurement. Summed a band of rows at a time over the frames, in integers, so it
+// holds little beyond the mean itself.
 TSerMean MeanOfFrames(const TSerVideo& video, int max_frames);

@@ -11,6 +11,7 @@
 #include "workflow/FileNameBytes.h"
 #include "workflow/FrameLoop.h"
 #include "workflow/OrderedRun.h"
+#include "workflow/MemoryShortage.h"
 #include "workflow/PictureSource.h"
 
 #include <QThread>
@@ -73,7 +74,8 @@ struct TItem {
     std::string AnnotateFailure; // the measurement stands when only its picture failed
     QString FrameTime;           // a frame's UTC time, empty without one
     std::string Failure;
-    bool Usage = false; // the failure is a time or target no option gave
+    bool Usage = false;  // the failure is a time or target no option gave
+    bool Unread = false; // a frame the file no longer gives: the file's failure, not a rejection
     // A video's end: its frames as the header counts them, those missing, the times' source.
     int VideoFrames = 0;
     int MissingFrames = 0;
@@ -181,6 +183,7 @@ TItem FrameItem(const QString& file, TFrameMeasurement frame) {
     item.Facts = std::move(frame.Facts);
     item.Measurement = std::move(frame.Measured);
     item.Failure = std::move(frame.Failure);
+    item.Unread = frame.Unread;
     item.Usage = IsUsage(frame.Error);
     return item;
 }
@@ -198,7 +201,7 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
     std::shared_ptr<const TSerVideo> video;
     TCaptureFacts header;
     try {
-        video = std::make_shared<const TSerVideo>(FileName(file), MaxPicturePixels);
+        video = std::make_shared<const TSerVideo>(FileName(file), PictureLimits);
         header = video->Facts();
         // A time and a target at all, else one message rather than one per frame.
         ResolveInputs(run.Request, run.OptionLocal, FrameFacts(*video, header, 0));
@@ -325,6 +328,10 @@ private:
     void WriteFrame(const TItem& item) {
         Count(FVideo, item);
         Count(FRun, item);
+        if (item.Unread) {
+            Fail(item);
+            return;
+        }
         const QString& time = item.FrameTime;
         const QString label =
             QStringLiteral("%1 frame %2 %3").arg(ShownName(item.File)).arg(item.Frame).arg(time);

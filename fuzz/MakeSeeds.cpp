@@ -1,10 +1,20 @@
-// Writes the picture fuzz target's seed corpus into the folder given: a small bright disk
-// on a dark sky in every form the decoder reads (grey, colour, alpha, 8 and 16 bits,
-// float), each format the library encodes, truncated copies, headers announcing
-// pictures beyond the decoder's limits, and every hostile file of the tests (bombs, cut
-// JPEG and PNG, float pictures, GIF, DICOM). Deterministic: the same bytes on every run, so
-// nothing binary is kept in the repository.
+// Writes a fuzz target's seed corpus into the folder given, for the target the program is
+// built for (ORVALIS_SEEDS: picture, fits, ser or exif), with the writers the tests use:
+//   picture  a small bright disk on a dark sky in every form the decoder reads (grey,
+//            colour, alpha, 8 and 16 bits, float), each format the library encodes,
+//            truncated copies, headers announcing pictures beyond the decoder's limits, and
+//            every hostile file of the tests (bombs, cut JPEG and PNG, float, GIF, DICOM)
+//   fits     cfitsio's files of every sample form, compression, plane count and mosaic, with
+//            header facts, and headers written card by card that cfitsio must not see
+//   ser      videos of every colour layout and depth, with and without their trailer, cut
+//   exif     pictures whose EXIF block exiv2 wrote, with every form of capture time
+// Every kind also gets the inputs that once crashed a reader (tests/data/hostile), kept as
+// regression seeds. Deterministic: the same bytes on every run, so nothing binary is kept
+// in the repository but those.
 
+#include "support/ExifTestFiles.h"
+#include "support/FitsCards.h"
+#include "support/FitsTestFiles.h"
 #include "support/HostilePictureFiles.h"
 #include "support/SerWriter.h"
 
@@ -16,6 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,30 +109,12 @@ Bytes Text(const std::string& text) {
 
 // A FITS file written card by card: 8-bit grey, the disk, a capture time and pixel size.
 Bytes FitsSeed() {
-    constexpr size_t kBlock = 2880, kCard = 80;
     const cv::Mat grey = DiskPicture(CV_8U, 1);
-    const std::string cards[] = {
-        "SIMPLE  =                    T",
-        "BITPIX  =                    8",
-        "NAXIS   =                    2",
-        "NAXIS1  =                   " + std::to_string(grey.cols),
-        "NAXIS2  =                   " + std::to_string(grey.rows),
-        "DATE-OBS= '2021-07-15T21:30:24'",
-        "XPIXSZ  =                  2.9",
-        "OBJECT  = 'Jupiter '",
-        "END",
-    };
-    Bytes bytes;
-    for (const std::string& card : cards) {
-        std::string padded = card;
-        padded.resize(kCard, ' ');
-        bytes.insert(bytes.end(), padded.begin(), padded.end());
-    }
-    bytes.resize((bytes.size() + kBlock - 1) / kBlock * kBlock, ' ');
-    for (int row = 0; row < grey.rows; ++row)
-        bytes.insert(bytes.end(), grey.ptr(row), grey.ptr(row) + grey.cols);
-    bytes.resize((bytes.size() + kBlock - 1) / kBlock * kBlock, 0);
-    return bytes;
+    std::vector<std::string> cards = fitscards::ImageCards(8, {grey.cols, grey.rows});
+    cards.push_back(fitscards::Card("DATE-OBS", "'2021-07-15T21:30:24'"));
+    cards.push_back(fitscards::Card("XPIXSZ", "2.9"));
+    cards.push_back(fitscards::Card("OBJECT", "'Jupiter '"));
+    return fitscards::Hdu(cards, Bytes(grey.datastart, grey.dataend));
 }
 
 // A three-frame SER video of the disk, 16-bit, with its trailer of times, and a copy cut
@@ -137,31 +131,23 @@ Bytes SerSeed() {
     return serfile::SerBytes(layout, {frame, frame, frame});
 }
 
-} // namespace
+void WriteSeed(const fs::path& folder, const std::string& name, const Bytes& bytes, int& written) {
+    Write(folder / name, bytes);
+    ++written;
+}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const fs::path folder = argv[1];
-    fs::create_directories(folder);
+int PictureSeeds(const fs::path& folder) {
     int written = 0;
     for (const EncodedSeed& seed : kEncodedSeeds) {
         Bytes bytes;
         const std::string extension = fs::path(seed.name).extension().string();
-        if (!cv::imencode(extension, DiskPicture(seed.depth, seed.channels), bytes)) {
-            std::fprintf(stderr, "cannot encode %s\n", seed.name);
-            return 1;
-        }
-        Write(folder / seed.name, bytes);
-        ++written;
+        if (!cv::imencode(extension, DiskPicture(seed.depth, seed.channels), bytes))
+            throw std::runtime_error(std::string("cannot encode ") + seed.name);
+        WriteSeed(folder, seed.name, bytes, written);
         for (const char* truncated : kTruncatedSeeds)
-            if (std::string(truncated) == seed.name) {
-                Write(folder / ("cut-" + std::string(seed.name)),
-                      Bytes(bytes.begin(), bytes.begin() + long(bytes.size() / 2)));
-                ++written;
-            }
+            if (std::string(truncated) == seed.name)
+                WriteSeed(folder, "cut-" + std::string(seed.name),
+                          Bytes(bytes.begin(), bytes.begin() + long(bytes.size() / 2)), written);
     }
     const std::pair<const char*, Bytes> handMade[] = {
         {"huge.bmp", BitmapHeader(100000, 100000)},
@@ -179,14 +165,191 @@ int main(int argc, char** argv) {
              return bytes;
          }()},
     };
-    for (const auto& [name, bytes] : handMade) {
-        Write(folder / name, bytes);
+    for (const auto& [name, bytes] : handMade)
+        WriteSeed(folder, name, bytes, written);
+    for (const hostile::THostileFile& file : hostile::HostilePictureFiles())
+        WriteSeed(folder, "hostile-" + file.Name, file.Content, written);
+    return written;
+}
+
+// --- FITS: cfitsio's own files, then headers no library writes. ---
+
+struct FitsSeedCase {
+    const char* Name;
+    fitsfile_test::TFitsLayout Layout;
+    int Planes;
+};
+
+const FitsSeedCase kFitsSeeds[] = {
+    {"byte.fits", {.ImageType = BYTE_IMG}, 1},
+    {"short.fits", {.ImageType = SHORT_IMG}, 1},
+    {"ushort.fits", {.ImageType = USHORT_IMG}, 1},
+    {"long.fits", {.ImageType = LONG_IMG}, 1},
+    {"ulong.fits", {.ImageType = ULONG_IMG}, 1},
+    {"float.fits", {.ImageType = FLOAT_IMG}, 1},
+    {"double.fits", {.ImageType = DOUBLE_IMG}, 1},
+    {"scaled.fits", {.ImageType = SHORT_IMG, .Bscale = 2, .Bzero = 100}, 1},
+    {"rgb.fits", {.ImageType = USHORT_IMG}, 3},
+    {"rice.fits", {.ImageType = USHORT_IMG, .Compressed = true}, 1},
+    {"rice-rgb.fits", {.ImageType = USHORT_IMG, .Compressed = true}, 3},
+    {"gzip-float.fits", {.ImageType = FLOAT_IMG, .Compressed = true}, 1},
+    // cfitsio compresses only samples given in the image's own type: unsigned 16-bit here.
+    {"gzip2.fits", {.ImageType = USHORT_IMG, .Compressed = true, .Compression = GZIP_2}, 1},
+    {"hcompress.fits",
+     {.ImageType = USHORT_IMG, .Compressed = true, .Compression = HCOMPRESS_1},
+     1},
+    {"plio.fits", {.ImageType = USHORT_IMG, .Compressed = true, .Compression = PLIO_1}, 1},
+    {"bayer.fits",
+     {.ImageType = USHORT_IMG,
+      .Texts = {{"BAYERPAT", "RGGB"}, {"ROWORDER", "TOP-DOWN"}},
+      .Numbers = {{"XBAYROFF", 1}, {"YBAYROFF", 0}}},
+     1},
+    {"facts.fits",
+     {.ImageType = USHORT_IMG,
+      .Texts = {{"DATE-OBS", "2021-07-15T21:30:20"},
+                {"OBJECT", "Jupiter"},
+                {"SITELONG", "-3 41 30"}},
+      .Numbers = {{"EXPTIME", 8}, {"XPIXSZ", 2.9}, {"APTDIA", 355.6}},
+      .Primary = {{"TELESCOP", "C14"}}},
+     1},
+};
+
+// Headers for the checks that guard cfitsio, each a step from a file it reads.
+std::vector<std::pair<std::string, Bytes>> FitsHeaderSeeds() {
+    using fitscards::Card;
+    using fitscards::ImageCards;
+    std::vector<std::string> compressed = {Card("XTENSION", "'BINTABLE'"),
+                                           Card("BITPIX", "8"),
+                                           Card("NAXIS", "2"),
+                                           Card("NAXIS1", "8"),
+                                           Card("NAXIS2", "1"),
+                                           Card("PCOUNT", "0"),
+                                           Card("GCOUNT", "1"),
+                                           Card("TFIELDS", "1"),
+                                           Card("TFORM1", "'1PB(0)'"),
+                                           Card("ZIMAGE", "T"),
+                                           Card("ZCMPTYPE", "'RICE_1'"),
+                                           Card("ZBITPIX", "16"),
+                                           Card("ZNAXIS", "2"),
+                                           Card("ZNAXIS1", "48"),
+                                           Card("ZNAXIS2", "32")};
+    Bytes tiled = fitscards::Hdu(ImageCards(8, {}));
+    fitscards::AppendHdu(tiled, compressed, Bytes(8, 0));
+    Bytes extension = fitscards::Hdu(ImageCards(8, {}));
+    fitscards::AppendHdu(extension, ImageCards(16, {48, 32}, true), Bytes(48 * 32 * 2, 0));
+    return {{"header-image.fits", fitscards::Hdu(ImageCards(-32, {48, 32, 3}))},
+            {"header-tiled.fits", tiled},
+            {"header-extension.fits", extension}};
+}
+
+int FitsSeeds(const fs::path& folder) {
+    int written = 0;
+    // Samples as large as the type holds: 8 bits in a byte, 15 in a signed short, else 16.
+    const cv::Mat deep = DiskPicture(CV_16U, 1), shallow = DiskPicture(CV_8U, 1);
+    const cv::Mat signed16 = deep / 2;
+    const std::string scratch = (folder / ".scratch.fits").string();
+    for (const FitsSeedCase& seed : kFitsSeeds) {
+        const int type = seed.Layout.ImageType;
+        const cv::Mat& plane = type == BYTE_IMG ? shallow : type == SHORT_IMG ? signed16 : deep;
+        const std::vector<cv::Mat> planes(size_t(seed.Planes), plane);
+        WriteSeed(folder, seed.Name, fitsfile_test::FitsBytes(scratch, planes, seed.Layout),
+                  written);
+    }
+    fs::remove(scratch);
+    WriteSeed(folder, "grey8.fits", FitsSeed(), written);
+    for (const auto& [name, bytes] : FitsHeaderSeeds())
+        WriteSeed(folder, name, bytes, written);
+    return written;
+}
+
+// --- SER: every layout the reader reads. ---
+
+int SerSeeds(const fs::path& folder) {
+    struct SerSeedCase {
+        const char* Name;
+        int32_t ColourId, Bits, EndianFlag;
+        int Type;
+    };
+    const SerSeedCase cases[] = {
+        {"mono8.ser", 0, 8, 0, CV_8UC1},       {"mono16.ser", 0, 16, 0, CV_16UC1},
+        {"mono12-be.ser", 0, 12, 1, CV_16UC1}, {"rgb8.ser", 100, 8, 0, CV_8UC3},
+        {"bgr16.ser", 101, 16, 1, CV_16UC3},   {"bayer8.ser", 8, 8, 0, CV_8UC1},
+        {"bayer16.ser", 11, 16, 0, CV_16UC1},
+    };
+    int written = 0;
+    for (const SerSeedCase& c : cases) {
+        serfile::TSerLayout layout{.ColourId = c.ColourId,
+                                   .EndianFlag = c.EndianFlag,
+                                   .Width = kSeedSize_px.width,
+                                   .Height = kSeedSize_px.height,
+                                   .Bits = c.Bits,
+                                   .StartUtcTicks = serfile::Ticks(2021, 7, 15, 21, 30, 0)};
+        cv::Mat frame = DiskPicture(CV_MAT_DEPTH(c.Type), CV_MAT_CN(c.Type));
+        WriteSeed(folder, c.Name, serfile::SerBytes(layout, {frame, frame}), written);
+    }
+    Bytes claimed = serfile::SerBytes({.Width = 4, .Height = 4, .FrameCount = 1 << 27},
+                                      {cv::Mat(4, 4, CV_8UC1, cv::Scalar(9))});
+    WriteSeed(folder, "claims-more.ser", claimed, written);
+    WriteSeed(folder, "trailer.ser", SerSeed(), written);
+    Bytes cut = SerSeed();
+    cut.resize(cut.size() - 3 * 8 - 100);
+    WriteSeed(folder, "cut.ser", cut, written);
+    return written;
+}
+
+// --- EXIF: exiv2's blocks in each kind it writes. ---
+
+int ExifSeeds(const fs::path& folder) {
+    const std::map<std::string, std::string> times[] = {
+        {{"Exif.Photo.DateTimeOriginal", "2021:07:15 23:30:24"},
+         {"Exif.Photo.SubSecTimeOriginal", "25"},
+         {"Exif.Photo.OffsetTimeOriginal", "+02:00"}},
+        {{"Exif.Photo.DateTimeOriginal", "2021:07:15 23:30:24"}},
+        {{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}},
+        {{"Exif.Image.DateTime", "2021:07:15 23:30:24"}, {"Exif.Image.Model", "Camera"}},
+    };
+    int written = 0;
+    for (const char* extension : {".jpg", ".png", ".tif", ".webp"}) {
+        for (size_t i = 0; i < std::size(times); ++i) {
+            WriteSeed(folder, "exif" + std::to_string(i) + extension,
+                      exiffile_test::EncodedWithExif(extension, DiskPicture(CV_8U, 3), times[i]),
+                      written);
+        }
+    }
+    return written;
+}
+
+// The inputs that once crashed a reader, whichever target they were found by.
+int RegressionSeeds(const fs::path& folder) {
+    int written = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ORVALIS_HOSTILE_DATA)) {
+        fs::copy_file(entry.path(), folder / ("regression-" + entry.path().filename().string()),
+                      fs::copy_options::overwrite_existing);
         ++written;
     }
-    for (const hostile::THostileFile& file : hostile::HostilePictureFiles()) {
-        Write(folder / ("hostile-" + file.Name), file.Content);
-        ++written;
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
     }
-    std::printf("%d seeds in %s\n", written, folder.c_str());
+    const fs::path folder = argv[1];
+    fs::create_directories(folder);
+    const std::string kind = ORVALIS_SEEDS;
+    try {
+        const int written = (kind == "fits"   ? FitsSeeds(folder)
+                             : kind == "ser"  ? SerSeeds(folder)
+                             : kind == "exif" ? ExifSeeds(folder)
+                                              : PictureSeeds(folder)) +
+                            RegressionSeeds(folder);
+        std::printf("%d %s seeds in %s\n", written, kind.c_str(), folder.c_str());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
     return 0;
 }

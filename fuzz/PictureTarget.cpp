@@ -6,6 +6,8 @@
 // exceptions) are the expected ends of a bad file; a crash, a sanitizer report, a hang or a
 // broken invariant below is a finding.
 
+#include "FuzzSupport.h"
+
 #include "astro/OrvalisError.h"
 #include "imaging/CvBox2D.h"
 #include "imaging/IplConvert.h"
@@ -31,6 +33,8 @@
 
 namespace {
 
+using fuzzsupport::Require;
+
 constexpr float kLeastDiskArea_px2 = 25.0f;
 constexpr int kBytesPerPixel = 3;
 constexpr double kJupiterDiameter_arcsec = 40.0; // any apparent diameter serves
@@ -38,13 +42,6 @@ constexpr int kGlyphSample_px = 64;              // a bitmap to draw the overlay
 constexpr int kFirstYear = 1980; // the window's years, so the phases and ring openings vary
 constexpr int kYears = 70;
 constexpr int kMonths = 12;
-
-void Require(bool holds, const char* what) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "Broken invariant: %s\n", what);
-    std::abort();
-}
 
 void CheckWorkingImage(const cv::Mat& decoded, const cv::Mat& working) {
     Require(working.type() == CV_8UC3, "the working image is 8-bit BGR");
@@ -182,8 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // no bytes name no picture
     try {
         // With the capture facts, so the EXIF and FITS header readers see the bytes too.
-        const cv::Mat decoded =
-            DecodeWithFacts(PictureBytes({data, size}), /*quiet=*/false).Picture;
+        TPictureSource source = PictureBytes({data, size});
+        source.Limits = fuzzsupport::Limits();
+        const cv::Mat decoded = DecodeWithFacts(source, /*quiet=*/false).Picture;
         if (!decoded.empty())
             CheckOpening(decoded, size);
     } catch (const OrvalisError&) {

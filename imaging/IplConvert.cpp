@@ -4,6 +4,7 @@
 #include "imaging/PictureMemory.h"
 
 #include <cstring>
+#include <new>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ QImage ConvertedCopy(const cv::Mat& image) {
 QImage NewBitmap(int width, int height) {
     QImage bitmap = NewPictureBitmap(width, height, QImage::Format_BGR888);
     if (bitmap.isNull()) // QImage reports a failed allocation by a null image
-        throw OrvalisError("Not enough memory for a bitmap of this size.");
+        throw std::bad_alloc();
     return bitmap;
 }
 
@@ -53,6 +54,9 @@ void IplImage2Bitmap(const cv::Mat& image, QImage& bitmap) {
     try {
         QImage converted = ConvertedCopy(image);
         bitmap.swap(converted);
+    } catch (const std::bad_alloc&) {
+        throw OrvalisError(std::string(kErrorPrefix) +
+                           "Not enough memory for a bitmap of this size.");
     } catch (const std::exception& failure) {
         throw OrvalisError(std::string(kErrorPrefix) + failure.what());
     }

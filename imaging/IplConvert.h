@@ -8,6 +8,6 @@
 // OrvalisError("IplImage2Bitmap- error - " + cause) and leaves `bitmap` as it was.
 void IplImage2Bitmap(const cv::Mat& image, QImage& bitmap);
 
-// A 24-bit bitmap of that size, its pixels not set. Throws OrvalisError when there is no
+// A 24-bit bitmap of that size, its pixels not set. Throws std::bad_alloc when there is no
 // memory for it.
 QImage NewBitmap(int width, int height);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,22 +41,23 @@ cv::Mat ScaledTo8Bit(const cv::Mat& deep) {
     return scaled;
 }
 
-std::string TooLargeMessage(const TPictureHeader& header) {
+std::string TooLargeMessage(const TPictureHeader& header, const TPictureLimits& limits) {
     return "the picture is too large: " + std::to_string(header.Width) + " x " +
            std::to_string(header.Height) + " pixels; at most " +
-           std::to_string(MaxPicturePixels / kPixelsPerMegapixel) + " megapixels and " +
-           std::to_string(MaxPictureBytes >> 30) + " GiB of samples are opened";
+           std::to_string(limits.Pixels / kPixelsPerMegapixel) + " megapixels and " +
+           std::to_string(limits.SampleBytes >> 30) + " GiB of samples are opened";
 }
 
 // Refuses, before any pixel is decoded, what the decoders would take too far: a size
 // beyond the limits, or a file that lost its end (the JPEG decoder fills the rest grey).
-void RequireWithinLimits(const TPictureHeader& header) {
+void RequireWithinLimits(const TPictureHeader& header, const TPictureLimits& limits) {
     if (header.Width <= 0 || header.Height <= 0)
         return; // no picture: the decoder refuses it itself
-    const bool tooMany = header.Width > MaxPicturePixels / header.Height;
-    if (tooMany || header.Width * header.Height > MaxPicturePixels ||
-        header.Width * header.Height > MaxPictureBytes / std::max<int64_t>(1, header.BytesPerPixel))
-        throw OrvalisError(TooLargeMessage(header));
+    const bool tooMany = header.Width > limits.Pixels / header.Height;
+    const int64_t bytesPerPixel = std::max<int64_t>(1, header.BytesPerPixel);
+    if (tooMany || header.Width * header.Height > limits.Pixels ||
+        header.Width * header.Height > limits.SampleBytes / bytesPerPixel)
+        throw OrvalisError(TooLargeMessage(header, limits));
     if (!header.Complete)
         throw OrvalisError("the " + std::string(PictureKindOf(header.Kind).Name) +
                            " picture is cut short or damaged: its end is missing");
@@ -89,15 +91,25 @@ cv::Mat DeepFromFloat(const cv::Mat& decoded) {
 }
 
 // The library's decoders report damage by exception or by an empty result, in their own
-// words: either way there is no picture.
+// words: either way there is no picture. Memory that runs out is no damage.
 cv::Mat DecodeWithLibrary(std::span<const uint8_t> bytes) {
     try {
         const cv::Mat encoded(1, int(std::min<size_t>(bytes.size(), INT_MAX)), CV_8U,
                               const_cast<uint8_t*>(bytes.data()));
         return DeepFromFloat(cv::imdecode(encoded, cv::IMREAD_UNCHANGED));
-    } catch (const cv::Exception&) {
+    } catch (const cv::Exception& failure) {
+        if (IsOutOfMemory(failure))
+            throw std::bad_alloc();
         return cv::Mat();
     }
+}
+
+// The decoders catch their own failures inside, out of memory too, and give no picture: a
+// picture whose header was read but whose samples' memory cannot be had now ran out of it.
+void RequireMemoryFor(const TPictureHeader& header) {
+    if (!CanMapMemory(size_t(header.Width) * size_t(header.Height) *
+                      size_t(std::max<int64_t>(1, header.BytesPerPixel))))
+        throw std::bad_alloc();
 }
 
 struct TFileCloser {
@@ -105,20 +117,36 @@ struct TFileCloser {
     ~TFileCloser() { ::close(File); }
 };
 
+// A regular file's size and holes, checked before a byte of it is read.
+void CheckRegularFile(int file, int64_t size, const TPictureLimits& limits) {
+    if (size > limits.FileBytes)
+        throw OrvalisError("the picture file is too large: " + MebibytesText(size) +
+                           " MiB, beyond the limit of " + MebibytesText(limits.FileBytes) + " MiB");
+    CheckHoles("the picture file", file, size, limits);
+}
+
+std::string StreamTooLargeMessage(const TPictureLimits& limits) {
+    return "the pipe or device gives more than " + MebibytesText(limits.StreamBytes) +
+           " MiB, the most read from anything but a regular file";
+}
+
 // The whole file, read once; nullopt when it cannot be opened or read.
-std::optional<TPictureBytes> ReadWhole(const std::string& path) {
+std::optional<TPictureBytes> ReadWhole(const std::string& path, const TPictureLimits& limits) {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return std::nullopt;
     const TFileCloser closer{file};
     struct stat status {};
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular)
+        CheckRegularFile(file, status.st_size, limits);
+    const int64_t most = regular ? limits.FileBytes : limits.StreamBytes;
     // A file of known size is read into room for one byte more, so that it is never copied
-    // and a file that grows meanwhile is still seen to end.
-    const bool sized = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-    TPictureBytes bytes(sized ? size_t(std::min<int64_t>(status.st_size, MaxPictureBytes) + 1)
-                              : kReadChunk_bytes);
+    // and a file that grows meanwhile is still seen to end; a stream into room for all it may
+    // give, which costs memory only where it is written, so it is never copied either.
+    TPictureBytes bytes(size_t(regular ? status.st_size : limits.StreamBytes) + 1);
     bool failed = false;
-    while (!failed && int64_t(bytes.Size()) <= MaxPictureBytes) {
+    while (!failed && int64_t(bytes.Size()) <= most) {
         const size_t at = bytes.Size();
         const size_t room = bytes.Capacity() > at ? bytes.Capacity() - at : kReadChunk_bytes;
         const size_t chunk = std::min(room, kReadChunk_bytes);
@@ -131,9 +159,10 @@ std::optional<TPictureBytes> ReadWhole(const std::string& path) {
     }
     if (failed)
         return std::nullopt;
-    if (int64_t(bytes.Size()) > MaxPictureBytes)
-        throw OrvalisError("the picture file is too large: more than " +
-                           std::to_string(MaxPictureBytes >> 30) + " GiB");
+    if (int64_t(bytes.Size()) > most)
+        throw OrvalisError(regular ? "the picture file grew beyond " +
+                                         MebibytesText(limits.FileBytes) + " MiB while it was read"
+                                   : StreamTooLargeMessage(limits));
     return bytes;
 }
 
@@ -153,24 +182,35 @@ bool HasDicomMark(std::string_view head) {
     return head.substr(std::min(head.size(), kDicomMarkOffset), kDicomMark.size()) == kDicomMark;
 }
 
-cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes) {
+cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes, const TPictureLimits& limits) {
     if (HasDicomMark(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         return cv::Mat();
     const std::optional<TPictureHeader> header = ReadPictureHeader(bytes);
     if (!header)
         return cv::Mat();
-    RequireWithinLimits(*header);
-    return header->Kind == TPictureKindId::Gif ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
+    RequireWithinLimits(*header, limits);
+    cv::Mat decoded = header->Kind == TPictureKindId::Gif ? DecodeGif(bytes) : DecodeWithLibrary(bytes);
+    if (decoded.empty() && header->Width > 0 && header->Height > 0)
+        RequireMemoryFor(*header);
+    return decoded;
 }
 
-std::optional<TPictureBytes> ReadPictureFile(const std::string& path) {
-    return ReadWhole(path);
+std::optional<TPictureBytes> ReadPictureFile(const std::string& path,
+                                             const TPictureLimits& limits) {
+    return ReadWhole(path, limits);
 }
 
 cv::Mat DecodePicture(const std::string& path) {
     KeepPicturesInPictureMemory();
-    const std::optional<TPictureBytes> bytes = ReadWhole(path);
+    const std::optional<TPictureBytes> bytes = ReadWhole(path, PictureLimits);
     return bytes ? DecodePictureBytes(*bytes) : cv::Mat();
+}
+
+bool IsOutOfMemory(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return true;
+    const auto* library = dynamic_cast<const cv::Exception*>(&failure);
+    return library && library->code == cv::Error::StsNoMem;
 }
 
 namespace {

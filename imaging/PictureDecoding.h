@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PictureLimits.h"
 #include "imaging/PictureMemory.h"
 
 #include <opencv2/core/mat.hpp>
@@ -11,31 +12,33 @@
 #include <string_view>
 #include <vector>
 
-// The most pixels a picture may have, and the most bytes its file and the samples the
-// decoder makes of it may take: both are checked from the header before any pixel is
-// decoded.
-constexpr int64_t MaxPicturePixels = 300'000'000;
-constexpr int64_t MaxPictureBytes = int64_t(2) << 30;
-
 // Decodes the picture in `bytes` as it is stored: its own channel count and sample depth,
 // EXIF orientation ignored, except that float samples (TIFF, OpenEXR, Radiance HDR, PFM)
 // come out as the 16-bit picture of the same content: 0..1 to 0..65535, rounded, clamped
 // (NaN to 0). GIF goes through Qt's reader into 8-bit BGR. Returns an empty Mat for bytes
 // of a kind no decoder reads, a DICOM file (see HasDicomMark), an unreadable header or a
 // picture its decoder rejects. Throws OrvalisError, in words for the user, for a picture
-// beyond MaxPicturePixels or MaxPictureBytes, and for a JPEG or PNG cut short (its end
-// marker missing), which the decoders would fill in silently.
-cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes);
+// beyond the limits' Pixels or SampleBytes, and for a JPEG or PNG cut short (its end marker
+// missing), which the decoders would fill in silently; std::bad_alloc when the memory for
+// the picture its header describes cannot be had (see IsOutOfMemory).
+cv::Mat DecodePictureBytes(std::span<const uint8_t> bytes,
+                           const TPictureLimits& limits = PictureLimits);
 
 // Reads the file at `path` (the file system's bytes) once, whole, and decodes those bytes
 // with DecodePictureBytes: a pipe works, and what is checked is what is decoded. A missing
-// or unreadable file, or a folder, gives an empty Mat; a file beyond MaxPictureBytes
-// throws OrvalisError.
+// or unreadable file, or a folder, gives an empty Mat; throws as ReadPictureFile.
 cv::Mat DecodePicture(const std::string& path);
 
 // The file at `path` read once, whole; nullopt when it cannot be opened or read. Throws
-// OrvalisError for a file beyond MaxPictureBytes.
-std::optional<TPictureBytes> ReadPictureFile(const std::string& path);
+// OrvalisError, before its bytes are read, for a regular file beyond the limits' FileBytes
+// or with holes beyond their HoleBytes, and for a pipe or device that gives more than
+// StreamBytes.
+std::optional<TPictureBytes> ReadPictureFile(const std::string& path,
+                                             const TPictureLimits& limits = PictureLimits);
+
+// True when `failure` says that memory ran out: std::bad_alloc, or the image library's
+// own report of it.
+bool IsOutOfMemory(const std::exception& failure);
 
 // True when `head`, the first bytes of a file, carries the DICOM mark ("DICM" at byte
 // 128). The image library hands such files to a medical decoder that trusts the lengths

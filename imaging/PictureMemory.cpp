@@ -5,9 +5,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -84,6 +87,34 @@ struct TBitmapMemory {
 };
 
 } // namespace
+
+void StartImageLibraryThreads() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Each stripe waits for the others, so every worker thread is started to run one.
+        constexpr auto LongestWait = std::chrono::milliseconds(500);
+        const int threads = std::max(1, cv::getNumThreads());
+        std::atomic<int> arrived{0};
+        const auto until = std::chrono::steady_clock::now() + LongestWait;
+        cv::parallel_for_(
+            cv::Range(0, threads),
+            [&](const cv::Range& stripes) {
+                arrived += stripes.size();
+                while (arrived < threads && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            },
+            threads);
+    });
+}
+
+bool CanMapMemory(size_t bytes) {
+    void* memory = ::mmap(nullptr, std::max<size_t>(bytes, 1), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    ::munmap(memory, std::max<size_t>(bytes, 1));
+    return true;
+}
 
 void* AllocatePictureMemory(size_t bytes) {
     if (!OnHugePages(bytes))

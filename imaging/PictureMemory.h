@@ -17,6 +17,15 @@
 // thread-safe; pictures made before keep the memory they have.
 void KeepPicturesInPictureMemory();
 
+// Makes the image library start all of its worker threads now, once: it starts them when a
+// parallel loop first needs them, and one it cannot start then, because the picture took
+// the memory, ends the program. Idempotent and thread-safe.
+void StartImageLibraryThreads();
+
+// True when `bytes` of fresh memory could be had now: mapped for a moment, never touched, so
+// it costs no memory and no allocator sees it.
+bool CanMapMemory(size_t bytes);
+
 // `bytes` of picture memory, not initialised; nullptr when there is none.
 void* AllocatePictureMemory(size_t bytes);
 void FreePictureMemory(void* memory, size_t bytes);

@@ -1,7 +1,12 @@
 #include "workflow/FileNameBytes.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -118,4 +123,43 @@ std::string PrintableFileName(const QString& name) {
         }
     }
     return text;
+}
+
+std::string PrintableBaseName(std::string_view path_bytes) {
+    const std::size_t slash = path_bytes.rfind('/');
+    return PrintableFileName(FileNameFromBytes(
+        slash == std::string_view::npos ? path_bytes : path_bytes.substr(slash + 1)));
+}
+
+TFileKind FileKindOf(const QString& name) {
+    struct stat status {};
+    if (name.isEmpty() || ::stat(FileNameBytes(name).c_str(), &status) != 0) {
+        return TFileKind::Missing;
+    }
+    return S_ISREG(status.st_mode)   ? TFileKind::Regular
+           : S_ISDIR(status.st_mode) ? TFileKind::Folder
+                                     : TFileKind::Other;
+}
+
+QString AbsoluteFileName(const QString& name) {
+    if (name.startsWith(u'/')) {
+        return name;
+    }
+    std::vector<char> folder(PATH_MAX);
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return name;
+        }
+        folder.resize(2 * folder.size());
+    }
+    const QString here = FileNameFromBytes(folder.data());
+    return here.endsWith(u'/') ? here + name : here + u'/' + name;
+}
+
+QString FolderOfFileName(const QString& name) {
+    const qsizetype slash = name.lastIndexOf(u'/');
+    if (slash < 0) {
+        return QStringLiteral(".");
+    }
+    return slash == 0 ? QStringLiteral("/") : name.left(slash);
 }

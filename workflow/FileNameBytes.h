@@ -15,3 +15,17 @@ std::string FileNameBytes(const QString& name);
 // is not, "\x1B" for control characters (which could move the cursor or retitle the terminal)
 // and "\\" for the backslash so the escapes stay unambiguous.
 std::string PrintableFileName(const QString& name);
+
+// The last part of the path `path_bytes` (the file system's bytes), printable.
+std::string PrintableBaseName(std::string_view path_bytes);
+
+// What the file system says of a name, asked with its bytes (Qt's own file calls would ask
+// for "caf?.png" in place of a Latin-1 "caf\xE9.png").
+enum class TFileKind { Missing, Regular, Folder, Other };
+TFileKind FileKindOf(const QString& name);
+
+// The name made absolute against the working folder (its bytes too), as written otherwise:
+// no part of it is resolved or tidied.
+QString AbsoluteFileName(const QString& name);
+// The folder part of a name ("/" for a file at the root, "." for a bare name).
+QString FolderOfFileName(const QString& name);

@@ -1,5 +1,7 @@
 #include "workflow/FrameLoop.h"
 
+#include "imaging/PictureDecoding.h"
+#include "workflow/MemoryShortage.h"
 #include "workflow/OrderedRun.h"
 
 #include <opencv2/core/utility.hpp>
@@ -48,8 +50,21 @@ TFrameMeasurement MeasureFrame(const TSerVideo& video, const TCaptureFacts& head
     TFrameMeasurement frame;
     frame.Index = index;
     frame.Facts = FrameFacts(video, header, index);
+    cv::Mat picture;
     try {
-        cv::Mat picture = video.Frame(index);
+        picture = video.Frame(index);
+    } catch (const std::exception& failure) {
+        const TSerHeader& h = video.Header();
+        frame.Failure = IsOutOfMemory(failure)
+                            ? NotEnoughMemoryMessage(name, OpeningBytes(TPictureShape{
+                                                               h.Width, h.Height, h.ShownPlanes(),
+                                                               h.BytesPerSample()}))
+                            : failure.what();
+        frame.Error = std::current_exception();
+        frame.Unread = true;
+        return frame;
+    }
+    try {
         frame.Inputs = setup(frame.Facts);
         frame.Measured = MeasureAutomatically(std::move(picture), frame.Inputs->Readout,
                                               frame.Inputs->Optics, name, false);

@@ -52,6 +52,7 @@ struct TFrameMeasurement {
     std::optional<TFrameInputs> Inputs;
     std::optional<TAutomaticMeasurement> Measured;
     std::string Failure;      // why it has no measurement
+    bool Unread = false; // the file no longer gives the frame: the file's failure, not a rejection
     std::exception_ptr Error; // that failure, for a front that tells its kinds apart
 };
 

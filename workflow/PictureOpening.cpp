@@ -6,6 +6,7 @@
 #include "imaging/WorkingBitmap.h"
 #include "measure/Canvas.h"
 #include "measure/Overlays.h"
+#include "workflow/MemoryShortage.h"
 #include "workflow/PointPlacement.h"
 #include "workflow/PreciseMeasurement.h"
 
@@ -13,10 +14,14 @@
 
 namespace {
 
+constexpr int BitmapChannels = 3; // of 8-bit samples: blue, green, red
+
 // Runs one step unless the front cancels before it; a failure ends the opening with its
-// message. Returns whether the opening goes on.
+// message, memory that ran out with what the opening needs (`needed_bytes`). Returns
+// whether the opening goes on.
 template <typename Step>
-bool Run(TOpening& opening, const TOpeningRequest& request, TOpeningStep step, Step&& body) {
+bool Run(TOpening& opening, const TOpeningRequest& request, TOpeningStep step, int64_t needed_bytes,
+         Step&& body) {
     if (opening.StoppedAt() != TOpeningStep::Done) {
         return false;
     }
@@ -27,7 +32,9 @@ bool Run(TOpening& opening, const TOpeningRequest& request, TOpeningStep step, S
     try {
         body();
     } catch (const std::exception& failure) {
-        opening.Failure = TOpeningFailure{step, failure.what()};
+        opening.Failure = TOpeningFailure{
+            step, IsOutOfMemory(failure) ? NotEnoughMemoryMessage(request.PictureName, needed_bytes)
+                                         : std::string(failure.what())};
         return false;
     }
     return true;
@@ -90,12 +97,13 @@ TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& reques
 TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
     TOpening opening;
     cv::Mat grey;
-    Run(opening, request, TOpeningStep::WorkingImage,
+    const int64_t needs = decoded.empty() ? 0 : OpeningBytes(decoded);
+    Run(opening, request, TOpeningStep::WorkingImage, needs,
         [&] { opening.Bitmap = BitmapOf(decoded, grey); });
     // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
     // the rest needs only the bitmap.
     if (request.AutoCalculation && request.Precise) {
-        Run(opening, request, TOpeningStep::PreciseFit,
+        Run(opening, request, TOpeningStep::PreciseFit, needs,
             [&] { opening.Precise = FitPrecise(decoded, *request.Precise); });
     }
     decoded.release();
@@ -104,9 +112,11 @@ TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
 }
 
 void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::Mat& grey) {
-    Run(opening, request, TOpeningStep::Detector,
+    const int64_t needs = OpeningBytes(
+        TPictureShape{opening.Bitmap.width(), opening.Bitmap.height(), BitmapChannels, 1});
+    Run(opening, request, TOpeningStep::Detector, needs,
         [&] { opening.Box = DetectedBox(opening.Bitmap, grey); });
-    Run(opening, request, TOpeningStep::Points, [&] {
+    Run(opening, request, TOpeningStep::Points, needs, [&] {
         TCanvas canvas(opening.Bitmap);
         DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
         opening.Placement = PlaceMeasuringPoints(opening.Box, request.AutoCalculation);
@@ -114,7 +124,7 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
     if (!request.AutoCalculation) {
         return;
     }
-    Run(opening, request, TOpeningStep::FocalLength, [&] {
+    Run(opening, request, TOpeningStep::FocalLength, needs, [&] {
         TCanvas canvas(opening.Bitmap);
         DrawBoxOutline(canvas, opening.Placement.Corners);
         const TPlacement& points = opening.Placement;

@@ -29,6 +29,7 @@ struct TOpeningRequest {
     TOptics Optics;                         // the pixel size and the aperture
     std::optional<TPreciseRequest> Precise; // no precise fit without it
     bool QuietDecoders = false;             // see DecodeSource
+    std::string PictureName;                // names it when memory runs out; "" the picture
     // Called before each step from the working image on, with what the steps before it
     // found; false cancels the opening there.
     std::function<bool(TOpeningStep next, const TOpening& so_far)> Progress;
@@ -62,7 +63,8 @@ struct TOpening {
 };
 
 // The opening of `source` (DecodeWithFacts) with the request's inputs. Never throws for a failing
-// step; throws only what a Progress callback throws.
+// step (memory that runs out fails it with NotEnoughMemoryMessage); throws only what a
+// Progress callback throws.
 TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request);
 
 // The same from a picture already decoded (DecodeSource); `decoded` is let go before the

@@ -6,6 +6,8 @@
 #include "camera/FitsReader.h"
 #include "camera/SerVideo.h"
 #include "imaging/PictureDecoding.h"
+#include "workflow/FileNameBytes.h"
+#include "workflow/MemoryShortage.h"
 
 #include <opencv2/core.hpp>
 
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,9 +91,12 @@ public:
     TStandardErrorSilenced& operator=(const TStandardErrorSilenced&) = delete;
 };
 
+// Bytes of a file's head that tell its picture's size, for the message when memory runs out.
+constexpr size_t SizeTellingHeadBytes = size_t(64) << 10;
+
 // A SER video's picture: the mean of its frames, read from the file one at a time.
-TDecodedPicture DecodeVideo(const std::string& path) {
-    const TSerVideo video(path, MaxPicturePixels);
+TDecodedPicture DecodeVideo(const std::string& path, const TPictureLimits& limits) {
+    const TSerVideo video(path, limits);
     TSerMean mean = MeanOfFrames(video, SerMeanFrames);
     TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), mean.FramesUsed,
                             video.MissingFrames()};
@@ -102,7 +108,8 @@ TDecodedPicture DecodeVideo(const std::string& path) {
 
 // A video held in memory (the fuzz target's bytes) goes through an anonymous file, since
 // the video reader reads frames from a file.
-TDecodedPicture DecodeVideoBytes(std::span<const std::uint8_t> bytes) {
+TDecodedPicture DecodeVideoBytes(std::span<const std::uint8_t> bytes,
+                                 const TPictureLimits& limits) {
     const int file = ::memfd_create("orvalis-video", MFD_CLOEXEC);
     if (file < 0) {
         throw OrvalisError("cannot hold the video for reading");
@@ -118,59 +125,85 @@ TDecodedPicture DecodeVideoBytes(std::span<const std::uint8_t> bytes) {
         }
         done += size_t(put);
     }
-    return DecodeVideo("/proc/self/fd/" + std::to_string(file));
+    return DecodeVideo("/proc/self/fd/" + std::to_string(file), limits);
 }
 
-// The first bytes of a file, as many as a SER header, fewer for a shorter file.
-std::vector<std::uint8_t> FileHead(const std::string& path) {
-    std::vector<std::uint8_t> head(SerHeaderBytes);
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
+// The first `count` bytes of a regular file, fewer for a shorter one; none of anything else
+// (a pipe's bytes, once read, are gone).
+std::vector<std::uint8_t> FileHead(const std::string& path, size_t count) {
+    std::vector<std::uint8_t> head(count);
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (file >= 0) {
+            ::close(file);
+        }
         return {};
     }
-    const ssize_t got = ::read(file, head.data(), head.size());
+    const ssize_t got = ::pread(file, head.data(), head.size(), 0);
     ::close(file);
     head.resize(size_t(std::max<ssize_t>(got, 0)));
     return head;
 }
 
-TDecodedPicture DecodeBytes(std::span<const std::uint8_t> bytes, bool with_facts) {
+TDecodedPicture DecodeBytes(std::span<const std::uint8_t> bytes, bool with_facts,
+                            const TPictureLimits& limits) {
     if (HasSerSignature(bytes)) {
-        return DecodeVideoBytes(bytes);
+        return DecodeVideoBytes(bytes, limits);
     }
     if (HasFitsSignature(bytes)) {
-        TFitsPicture fits = ReadFits(bytes, MaxPicturePixels);
+        TFitsPicture fits = ReadFits(bytes, limits);
         TDecodedPicture decoded;
         decoded.Picture = std::move(fits.Picture);
         decoded.Facts = std::move(fits.Facts);
         return decoded;
     }
     TDecodedPicture decoded;
-    decoded.Picture = DecodePictureBytes(bytes);
+    decoded.Picture = DecodePictureBytes(bytes, limits);
     if (with_facts && !decoded.Picture.empty()) {
         decoded.Facts = ReadExifFacts(bytes);
     }
     return decoded;
 }
 
-TDecodedPicture DecodeFile(const std::string& path, bool with_facts) {
+TDecodedPicture DecodeFile(const std::string& path, bool with_facts, const TPictureLimits& limits) {
     if (IsVideoFile(path)) {
-        return DecodeVideo(path);
+        return DecodeVideo(path, limits);
     }
-    const std::optional<TPictureBytes> bytes = ReadPictureFile(path);
-    return bytes ? DecodeBytes(*bytes, with_facts) : TDecodedPicture{};
+    const std::optional<TPictureBytes> bytes = ReadPictureFile(path, limits);
+    return bytes ? DecodeBytes(*bytes, with_facts, limits) : TDecodedPicture{};
 }
 
 TDecodedPicture Decode(const TPictureSource& source, bool with_facts) {
     KeepPicturesInPictureMemory();
-    TDecodedPicture decoded = source.Bytes.empty() ? DecodeFile(source.Path, with_facts)
-                                                   : DecodeBytes(source.Bytes, with_facts);
+    StartImageLibraryThreads(); // while the picture has taken no memory yet
+    TDecodedPicture decoded = source.Bytes.empty()
+                                  ? DecodeFile(source.Path, with_facts, source.Limits)
+                                  : DecodeBytes(source.Bytes, with_facts, source.Limits);
     if (with_facts && !decoded.Picture.empty()) {
         TCaptureFacts named;
         named.Time = CaptureTimeFromName(source.Path);
         decoded.Facts = MergedFacts(std::move(decoded.Facts), named);
     }
     return decoded;
+}
+
+// The memory the source's opening needs, as its head tells; its size when it tells none.
+std::string ShortageMessage(const TPictureSource& source) {
+    std::vector<std::uint8_t> read;
+    std::span<const std::uint8_t> head =
+        source.Bytes.first(std::min(source.Bytes.size(), SizeTellingHeadBytes));
+    if (source.Bytes.empty()) {
+        read = FileHead(source.Path, SizeTellingHeadBytes);
+        head = read;
+    }
+    const std::optional<TPictureShape> shape = ShapeOfHead(head);
+    struct stat status {};
+    const int64_t size = source.Bytes.empty() && ::stat(source.Path.c_str(), &status) == 0
+                             ? int64_t(status.st_size)
+                             : int64_t(source.Bytes.size());
+    return NotEnoughMemoryMessage(PrintableBaseName(source.Path),
+                                  shape ? OpeningBytes(*shape) : size);
 }
 
 TDecodedPicture DecodeQuietly(const TPictureSource& source, bool quiet, bool with_facts) {
@@ -180,7 +213,12 @@ TDecodedPicture DecodeQuietly(const TPictureSource& source, bool quiet, bool wit
             return Decode(source, with_facts);
         }
         return Decode(source, with_facts);
+    } catch (const std::bad_alloc&) {
+        throw OrvalisError(ShortageMessage(source));
     } catch (const cv::Exception& failure) {
+        if (IsOutOfMemory(failure)) {
+            throw OrvalisError(ShortageMessage(source));
+        }
         // The library's own report names its source files and ends with a newline: only
         // what it says of the picture is shown.
         throw OrvalisError(failure.func == DecoderSizeCheck
@@ -216,5 +254,5 @@ TDecodedPicture DecodeWithFacts(const TPictureSource& source, bool quiet) {
 }
 
 bool IsVideoFile(const std::string& path) {
-    return HasSerSignature(FileHead(path));
+    return HasSerSignature(FileHead(path, SerHeaderBytes));
 }

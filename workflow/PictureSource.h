@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/CaptureFacts.h"
+#include "imaging/PictureLimits.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -10,8 +11,9 @@
 
 // Where a picture comes from: a file, or a file's bytes already in memory.
 struct TPictureSource {
-    std::string Path;                    // the file system's bytes; names the picture
-    std::span<const std::uint8_t> Bytes; // decoded instead of the file when not empty
+    std::string Path;                      // the file system's bytes; names the picture
+    std::span<const std::uint8_t> Bytes;   // decoded instead of the file when not empty
+    TPictureLimits Limits = PictureLimits; // what it may cost (a fuzz target's are smaller)
 };
 
 TPictureSource PictureFile(std::string path);
@@ -22,7 +24,8 @@ TPictureSource PictureBytes(std::span<const std::uint8_t> bytes, std::string nam
 // be read (missing, unreadable, of a kind no decoder reads, DICOM). With `quiet`, the
 // decoders' own warnings are kept off standard error: the PNG and JPEG libraries write there
 // directly, while a front names each failing picture itself. Throws OrvalisError naming the
-// decoder's refusal (a picture beyond its limits, or its own report).
+// decoder's refusal (a picture beyond its limits, or its own report), and memory that ran
+// out as NotEnoughMemoryMessage with what the picture's opening needs.
 cv::Mat DecodeSource(const TPictureSource& source, bool quiet);
 
 // A decoded picture with what its file says of the capture.

@@ -6,12 +6,14 @@
 class TIniFile;
 
 // The pictures the window opened last and the folder its open dialog starts in, as the
-// settings file keeps them (section "Pictures", apart from the six remembered inputs).
+// settings file keeps them (section "Pictures", apart from the six remembered inputs): as
+// the file system's bytes (FileNameBytes), whatever their encoding or length.
 struct TPictureHistory {
     QString Folder;
     QStringList Recent; // newest first, absolute paths, at most Settings::RecentPictureCount
 
-    // `path` first, its earlier place in the list gone, the oldest beyond the count dropped.
+    // `path` first (made absolute), its earlier place in the list gone, the oldest beyond the
+    // count dropped.
     void Opened(const QString& path);
     // Drops `path` from the list; false when it was not there.
     bool Forget(const QString& path);

@@ -4,17 +4,22 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr int MaximumSymlinkHops = 40; // as the kernel's own lookup
 constexpr mode_t NewFileMode = 0644;   // before the umask, for a file that did not exist
+constexpr std::string_view TemporarySuffix = ".part";
 
 // Closes on every path out; the close's own failure is the caller's to check.
 class TDescriptor {
@@ -60,10 +65,12 @@ std::string FinalTarget(std::string path) {
     return {};
 }
 
+// `bytes` written over the file's start, all of them or false.
 bool WriteAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -75,14 +82,68 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-bool SyncFolder(const std::string& folder) {
-    TDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.Get() >= 0 && ::fsync(fd.Get()) == 0;
+constexpr int TemporaryNameTries = 100; // names drawn before a folder counts as unusable
+
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + ".";
+}
+
+// Opens a fresh temporary file in the folder, locked while it is open (so that a later save
+// can tell one whose writer is gone); its name in `name`.
+int CreateTemporary(int folder, const std::string& base, std::string& name) {
+    std::random_device random;
+    for (int i = 0; i < TemporaryNameTries; ++i) {
+        name = TemporaryPrefix(base) + std::to_string(random()) + std::string(TemporarySuffix);
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+        }
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes the temporary files of `base` that a killed save left in the folder: this user's,
+// and locked by no writer that is still at work.
+void RemoveStaleTemporaries(int folder, const std::string& base) {
+    const int listed = ::dup(folder);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(base);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + TemporarySuffix.size() ||
+            name.compare(name.size() - TemporarySuffix.size(), TemporarySuffix.size(),
+                         TemporarySuffix) != 0) {
+            continue;
+        }
+        TDescriptor stale(
+            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (stale.Get() >= 0 && ::fstat(stale.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid() && ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
 
-TFileRead ReadRegularFile(const std::string& path, std::string& bytes) {
+TFileRead ReadRegularFile(const std::string& path, std::string& bytes, TFileIdentity* identity) {
     bytes.clear();
     TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) {
@@ -98,6 +159,9 @@ TFileRead ReadRegularFile(const std::string& path, std::string& bytes) {
     }
     if (!S_ISREG(status.st_mode)) {
         return TFileRead::NotRegular;
+    }
+    if (identity) {
+        *identity = TFileIdentity{true, status.st_dev, status.st_ino};
     }
     char buffer[1 << 14];
     for (;;) {
@@ -116,61 +180,112 @@ TFileRead ReadRegularFile(const std::string& path, std::string& bytes) {
     }
 }
 
-bool ReplaceFileSafely(const std::string& path, const std::string& bytes) {
-    const std::string target = FinalTarget(path);
-    if (target.empty()) {
+namespace {
+
+std::string BaseOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t NewFileModeWithMask() {
+    const mode_t mask = ::umask(0); // only read: umask has no getter
+    ::umask(mask);
+    return NewFileMode & ~mask;
+}
+
+// The new bytes under the name of `target`, from a synced temporary file renamed over it.
+bool ReplaceByRename(const std::string& target, const std::string& bytes, mode_t mode) {
+    TDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
         return false;
     }
-    mode_t mode = 0;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) {
-            return false;
-        }
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0); // only read: umask has no getter
-        ::umask(mask);
-        mode = NewFileMode & ~mask;
-    }
-    std::string temporary = target + ".XXXXXX";
-    TDescriptor fd(::mkstemp(temporary.data()));
+    const std::string base = BaseOf(target);
+    RemoveStaleTemporaries(folder.Get(), base);
+    std::string temporary;
+    TDescriptor fd(CreateTemporary(folder.Get(), base, temporary));
     if (fd.Get() < 0) {
         return false;
     }
-    const bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) &&
-                         ::fsync(fd.Get()) == 0 && fd.Close() &&
-                         ::rename(temporary.c_str(), target.c_str()) == 0;
+    const bool written =
+        ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 &&
+        ::renameat(folder.Get(), temporary.c_str(), folder.Get(), base.c_str()) == 0;
     if (!written) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.Get(), temporary.c_str(), 0);
         return false;
     }
-    SyncFolder(FolderOf(target)); // the rename is done; an unsynced folder loses nothing here
+    ::fsync(folder.Get()); // the rename is done; an unsynced folder loses nothing here
     return true;
 }
 
-namespace {
+std::string OldBytes(int fd, off_t size) {
+    std::string old(size_t(size), '\0');
+    const ssize_t got = ::pread(fd, old.data(), old.size(), 0);
+    old.resize(size_t(std::max<ssize_t>(got, 0)));
+    return old;
+}
 
-constexpr int TemporaryNameTries = 100; // names drawn before a folder counts as unusable
+bool Rewrite(int fd, const std::string& bytes) {
+    return WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
 
-// Opens a fresh temporary file in the folder; its name in `name`.
-int CreateTemporary(int folder, const std::string& base, std::string& name) {
-    std::random_device random;
-    for (int i = 0; i < TemporaryNameTries; ++i) {
-        name = "." + base + "." + std::to_string(random()) + ".part";
-        const int fd = ::openat(folder, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+// The new bytes written into the open file `fd` itself, which keeps its inode, owner, mode
+// and links; a whole synced copy of them waits beside `path` meanwhile, and a failed write
+// puts the old bytes back.
+bool RewriteInPlace(const std::string& path, int fd, off_t old_size, const std::string& bytes) {
+    TDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        return false;
     }
-    errno = EEXIST;
-    return -1;
+    const std::string base = BaseOf(path);
+    RemoveStaleTemporaries(folder.Get(), base);
+    std::string copy;
+    TDescriptor kept(CreateTemporary(folder.Get(), base, copy));
+    if (kept.Get() < 0 || !WriteAll(kept.Get(), bytes) || ::fsync(kept.Get()) != 0) {
+        if (kept.Get() >= 0) {
+            ::unlinkat(folder.Get(), copy.c_str(), 0);
+        }
+        return false;
+    }
+    const std::string old = OldBytes(fd, old_size);
+    const bool written = Rewrite(fd, bytes);
+    if (!written) {
+        Rewrite(fd, old);
+    }
+    ::unlinkat(folder.Get(), copy.c_str(), 0);
+    return written;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool Matches(const struct stat& found, const TFileIdentity* read) {
+    return !read || (read->Exists && read->Device == found.st_dev && read->Inode == found.st_ino);
 }
+
+} // namespace
+
+bool ReplaceFileSafely(const std::string& path, const std::string& bytes,
+                       const TFileIdentity* read) {
+    struct stat found {};
+    if (::stat(path.c_str(), &found) != 0) {
+        // A missing file, or a symlink's missing target: created, unless one was read.
+        const std::string target = errno == ENOENT ? FinalTarget(path) : std::string();
+        return !target.empty() && (!read || !read->Exists) &&
+               ReplaceByRename(target, bytes, NewFileModeWithMask());
+    }
+    if (!S_ISREG(found.st_mode) || !Matches(found, read)) {
+        return false;
+    }
+    struct stat name {};
+    const bool linked = ::lstat(path.c_str(), &name) != 0 || S_ISLNK(name.st_mode);
+    if (!linked && found.st_nlink == 1 && found.st_uid == ::geteuid()) {
+        return ReplaceByRename(path, bytes, found.st_mode & 07777);
+    }
+    TDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    return fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+           opened.st_dev == found.st_dev && opened.st_ino == found.st_ino &&
+           RewriteInPlace(path, fd.Get(), opened.st_size, bytes);
+}
+
+namespace {
 
 // 0 when the name may be written, else the errno that refuses it; NameTaken by `taken`.
 int CheckExisting(int folder, const TFolderWrite& where, bool& taken) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -12,14 +14,31 @@ enum class TFileRead {
     NotRegular, // a folder, a FIFO, a device: neither read nor written
 };
 
-// Reads `path` (through symlinks) into `bytes`; never waits on a FIFO.
-TFileRead ReadRegularFile(const std::string& path, std::string& bytes);
+// Which file a name led to when it was read: its device and inode; none for a missing one.
+struct TFileIdentity {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
 
-// Replaces the file at `path` with `bytes`: written to a new file in the same folder, synced,
-// then renamed over it, so the old file stays whole until the new one is. A symlink is written
-// through to its target, whose mode is kept. Returns false when anything fails; the old file
-// is then unchanged.
-bool ReplaceFileSafely(const std::string& path, const std::string& bytes);
+// Reads `path` (through symlinks) into `bytes`, and which file it was into `identity`; never
+// waits on a FIFO.
+TFileRead ReadRegularFile(const std::string& path, std::string& bytes,
+                          TFileIdentity* identity = nullptr);
+
+// Replaces the file at `path` with `bytes`, never another file than the one `read` (when
+// given) and never a file's identity:
+//   - a regular file of this user's with one name: the bytes go to a new file in its folder,
+//     synced, then renamed over it, so the old file stays whole until the new one is;
+//   - a symlink's target, a file of several names (hard links) or of another owner: written
+//     in place, its inode, owner, mode and links kept, after a whole copy of the new bytes is
+//     synced beside `path`; a failed write puts the old bytes back;
+//   - a missing file (or a symlink's missing target) is created as a file of this user's.
+// A temporary file left by a save that was killed is removed first. Returns false when
+// anything fails, the file found is not the one read, or is no regular file; the old file is
+// then unchanged.
+bool ReplaceFileSafely(const std::string& path, const std::string& bytes,
+                       const TFileIdentity* read = nullptr);
 
 // Writing a file into a folder without following a symlink planted there: the bytes go to a
 // new temporary file in the folder (created exclusively, never through a link), synced, then

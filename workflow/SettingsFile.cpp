@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaximumValueLength = 2047; // characters of a value read back
@@ -55,11 +57,12 @@ class TIniFileData {
 public:
     TIniText Text;
     TFileRead State = TFileRead::Missing;
+    TFileIdentity Identity; // the file read: the one file a save may replace
 };
 
 TIniFile::TIniFile(const QString& path) : FPath(path), FData(std::make_unique<TIniFileData>()) {
     std::string bytes;
-    FData->State = ReadRegularFile(QFile::encodeName(path).toStdString(), bytes);
+    FData->State = ReadRegularFile(QFile::encodeName(path).toStdString(), bytes, &FData->Identity);
     FData->Text = TIniText(std::move(bytes));
 }
 
@@ -96,6 +99,22 @@ void TIniFile::WriteString(const char* section, const char* key, const QString& 
     FData->Text.SetValue(section, key, QuoteWhenNeeded(WithoutLineBreaks(value).toStdString()));
 }
 
+std::optional<std::string> TIniFile::ReadBytes(const char* section, const char* key) const {
+    const std::optional<std::string> value = FData->Text.Value(section, key);
+    return value ? std::optional<std::string>(Unquote(*value)) : std::nullopt;
+}
+
+void TIniFile::WriteBytes(const char* section, const char* key, const std::string& bytes) {
+    const std::optional<std::string> stored = ReadBytes(section, key);
+    if (stored && *stored == bytes) {
+        return;
+    }
+    std::string value = bytes;
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    FData->Text.SetValue(section, key, QuoteWhenNeeded(value));
+}
+
 void TIniFile::WriteInteger(const char* section, const char* key, int value) {
     FData->Text.SetValue(section, key, std::to_string(value));
 }
@@ -113,7 +132,8 @@ void TIniFile::UpdateFile() const {
     }
     QDir().mkpath(QFileInfo(full_path).absolutePath());
     if (FData->State == TFileRead::NotRegular ||
-        !ReplaceFileSafely(QFile::encodeName(full_path).toStdString(), FData->Text.Bytes())) {
+        !ReplaceFileSafely(QFile::encodeName(full_path).toStdString(), FData->Text.Bytes(),
+                           &FData->Identity)) {
         throw OrvalisError(Format("Unable to write to %s", {full_path.toStdString()}));
     }
 }

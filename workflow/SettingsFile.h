@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class TIniFileData;
 
@@ -61,11 +63,17 @@ public:
     bool ReadBool(const char* section, const char* key, bool default_value) const;
 
     void WriteString(const char* section, const char* key, const QString& value);
+    // A value's bytes as they stand (a file name, not necessarily UTF-8), not cut; nullopt
+    // for a missing key. Written as WriteString writes a text.
+    std::optional<std::string> ReadBytes(const char* section, const char* key) const;
+    void WriteBytes(const char* section, const char* key, const std::string& bytes);
     void WriteInteger(const char* section, const char* key, int value);
     void WriteBool(const char* section, const char* key, bool value);
 
-    // Replaces the file safely (a symlink's target in its place), creating its folder when
-    // missing; on any failure the old file is left whole. Throws OrvalisError("Unable to write
+    // Replaces the file safely (ReplaceFileSafely: a symlink's target, a file of several
+    // names or of another owner written in place, keeping its identity), creating its folder
+    // when missing; on any failure the old file is left whole, and a file that is not the one
+    // read (replaced or created meanwhile) is left alone. Throws OrvalisError("Unable to write
     // to <full path>"), or "Unable to read <full path>, so it was not written" for a file that
     // is there but could not be read. A folder, FIFO or device is neither read nor written.
     void UpdateFile() const;

@@ -7,11 +7,16 @@
 
 #include "app/ImageView.h"
 #include "app/TargetComboBox.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/HostilePictureFiles.h"
+#include "support/SerWriter.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace {
@@ -20,6 +25,73 @@ using namespace hostile;
 
 QByteArray ByteArray(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Every input that once crashed a reader (a library's or the program's) ends in the window's
+// note: refused, its picture as it was, or opened with nothing to measure.
+TEST_F(PictureTest, FilesThatCrashedAReaderEndInANote) {
+    TMainForm& f = OpenWindow(true);
+    OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
+    const QDir hostile(QStringLiteral(ORVALIS_TEST_DATA "/hostile"));
+    const QStringList files = hostile.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const TPictureState before(f);
+        OpenPicture(hostile.filePath(name));
+        const QString note = f.OpeningNoteLabel->text();
+        EXPECT_TRUE(note.startsWith("Not opened") || note.startsWith("No disk found"))
+            << note.toStdString();
+        if (note.startsWith("Not opened"))
+            EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
+    }
+}
+
+// A picture that decodes to 126 MB of 8-bit colour from a file of a few hundred KB.
+constexpr int LargeWidth = 7000, LargeHeight = 6000;
+constexpr long long LargeDecoded = 3LL * LargeWidth * LargeHeight;
+constexpr long long Margin = 60'000'000; // room left for what is not the picture
+
+// Memory that runs out in the opening's worker ends in a note, not an abort (the window
+// once died when the fit's copy of the picture failed): while decoding, and after it,
+// where the copy for the precise fit is made. The window keeps its picture, as for any
+// picture the decoding refuses.
+TEST_F(PictureTest, MemoryThatRunsOutEndsInANoteNotAnAbort) {
+    TMainForm& f = OpenWindow(true);
+    cv::Mat large(LargeHeight, LargeWidth, CV_8UC3, cv::Scalar::all(0));
+    cv::circle(large, {LargeWidth / 2, LargeHeight / 2}, LargeHeight / 4, cv::Scalar::all(200),
+               cv::FILLED);
+    const QString picture = WritePicture("large.png", large);
+    // A video of one such frame: its mean runs out where the picture's decoding did.
+    cv::cvtColor(large, large, cv::COLOR_BGR2RGB);
+    const Bytes frame =
+        serfile::SerBytes({.ColourId = 100, .Width = LargeWidth, .Height = LargeHeight}, {large});
+    const QString video = WriteBytes("large.ser", ByteArray(frame));
+    large.release();
+    OpenPicture(WritePicture("disk.png", DiskPicture(200, 150, {80, 60}, 30, 200)));
+    const std::pair<QString, long long> cases[] = {
+        {picture, Margin}, {picture, LargeDecoded + Margin}, {video, Margin}};
+    for (const auto& [path, room] : cases) {
+        SCOPED_TRACE(path.toStdString() + " " + std::to_string(room));
+        const TPictureState before(f);
+        {
+            const memorylimit::TAddressSpaceLimit limit(room);
+            if (!limit.Works())
+                GTEST_SKIP() << "the address sanitizer takes the whole address space";
+            OpenPicture(path);
+        }
+        EXPECT_TRUE(ChangedPixels(f.PlanetImage, before.Planet).empty());
+        EXPECT_EQ(f.BoxPt, before.Corners);
+        EXPECT_EQ(f.OpeningNoteLabel->text(), "Not opened: not enough memory (see its tip).");
+        // The picture and two 24-bit bitmaps, by the header's bound or the decoded picture.
+        const QRegularExpressionMatch needs =
+            QRegularExpression("not enough memory to open " + QFileInfo(path).fileName() +
+                               " \\(needs about (\\d+) MB\\)")
+                .match(f.OpeningNoteLabel->toolTip());
+        ASSERT_TRUE(needs.hasMatch()) << f.OpeningNoteLabel->toolTip().toStdString();
+        EXPECT_GE(needs.captured(1).toInt(), 378);
+        EXPECT_LE(needs.captured(1).toInt(), 420);
+    }
 }
 
 // After a good picture with "Auto calculation", each hostile one: the measuring points are
@@ -92,7 +164,11 @@ const HostileSettingsCase HostileSettingsCases[] = {
     {"BinaryBytes",
      "\xff\xfe\n[Information]\nTagetIndex=\x01\x02\nAutoCalc=\x80\nLongitude=\xc3\x28\n" +
          std::string(200, '\xbb') + "\nAperture=2" + std::string(1, '\0') + "03\nLatitude=12\n",
-     "3.75", QString::fromUtf8("2\0" "03", 4), QString::fromUtf8("\xef\xbf\xbd("), "12", false, 4,
+     "3.75",
+     QString::fromUtf8("2\0"
+                       "03",
+                       4),
+     QString::fromUtf8("\xef\xbf\xbd("), "12", false, 4,
      "'\xef\xbf\xbd(' is not a valid floating point value"},
     {"OnlyBinaryBytes", std::string("\x00\x01\x02\x03\xff\n\r\x1a", 8), "3.75", "203", "127.031863",
      "37.515230", false, 4, ""},

@@ -11,7 +11,12 @@
 #include <QMenu>
 #include <QTest>
 
+#include "workflow/FileNameBytes.h"
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
 
 namespace {
 
@@ -126,6 +131,47 @@ TEST_F(PictureMemoryTest, SeveralDroppedFilesOpenTheFirstAndSaySo) {
     ByDialog->ExpectUnchanged(f);
     EXPECT_EQ(f.OpeningNoteLabel->text(), "2 files dropped: the first one opened.");
     ExpectFits(*f.OpeningNoteLabel);
+}
+
+// A name is the file system's bytes: one that is no UTF-8 (a Latin-1 "café"), named on the
+// command line, opens, is kept in the recent list byte for byte and opens from it again;
+// so does a path longer than a settings text's 2047 characters. Both were "No longer there".
+TEST_F(PictureMemoryTest, NamesStayTheirBytesThroughTheRecentList) {
+    const std::string folder = QFile::encodeName(Folder.path()).toStdString();
+    const std::string latin1 = folder + "/caf\xE9.png";
+    std::string deep = folder;
+    for (int level = 0; level < 9; ++level)
+        deep += '/' + std::string(230, char('a' + level));
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    deep += "/disk.png";
+    ASSERT_GT(deep.size(), 2047u);
+    const cv::Mat disk = DiskPicture(200, 150, {80, 60}, 30, 200);
+    ASSERT_TRUE(cv::imwrite(latin1, disk) && cv::imwrite(deep, disk));
+
+    TMainForm& f = OpenWindow(true);
+    for (const std::string& name : {latin1, deep}) {
+        f.OpenPictureFile(FileNameFromBytes(name)); // as main() hands over its argument
+        f.WaitForOpening();
+        EXPECT_EQ(f.PlanetImage.size(), QSize(200, 150));
+        EXPECT_FALSE(f.OpeningNoteLabel->isVisible()) << f.OpeningNoteLabel->text().toStdString();
+    }
+    EXPECT_EQ(f.PictureHistory().Recent,
+              (QStringList{FileNameFromBytes(deep), FileNameFromBytes(latin1)}));
+    Close();
+    QFile settings(SettingsPath);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray kept = settings.readAll();
+    EXPECT_TRUE(kept.contains(QByteArray::fromStdString("Recent2=" + latin1 + "\n")));
+    EXPECT_TRUE(kept.contains(QByteArray::fromStdString("Recent1=" + deep + "\n")));
+
+    TMainForm& again = Reopen();
+    ChooseRecent(again, 2);
+    EXPECT_EQ(again.PlanetImage.size(), QSize(200, 150));
+    EXPECT_FALSE(again.OpeningNoteLabel->isVisible());
+    EXPECT_EQ(again.PictureHistory().Recent.value(0), FileNameFromBytes(latin1));
+    ChooseRecent(again, 2);
+    EXPECT_EQ(again.PictureHistory().Recent.value(0), FileNameFromBytes(deep));
+    EXPECT_FALSE(again.OpeningNoteLabel->isVisible());
 }
 
 // A right click that drags nothing, or the menu key on the picture box, offers the openings;

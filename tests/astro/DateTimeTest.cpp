@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iomanip>
 
 namespace {
@@ -81,6 +82,20 @@ TEST(DecodeDateTime, RoundsToTheNearestMillisecondWithCarries) {
         SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.value);
         ExpectFields(DecodeDateTime(c.value), c.expected);
     }
+}
+
+// A header's absurd instant (an exposure of 1e300 s) decodes at the widest bound, without
+// an integer overflowing on the way (UBSan reports one).
+TEST(DecodeDateTime, AbsurdValuesDecodeAtTheWidestBound) {
+    const TDateTimeFields widest = DecodeDateTime(1e11), earliest = DecodeDateTime(-1e11);
+    EXPECT_GT(widest.Year, 270'000'000);
+    EXPECT_LT(earliest.Year, -270'000'000);
+    for (const double value : {1e300, HUGE_VAL, 5e11}) {
+        SCOPED_TRACE(value);
+        ExpectFields(DecodeDateTime(value), widest);
+        ExpectFields(DecodeDateTime(-value), earliest);
+    }
+    ExpectFields(DecodeDateTime(std::nan("")), {1899, 12, 30, 0, 0, 0, 0});
 }
 
 TEST(EncodeDateTime, RoundTripsDecodedFieldsAndRefusesInvalidOnes) {

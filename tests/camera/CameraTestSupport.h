@@ -1,18 +1,28 @@
 #pragma once
 
 #include "astro/DateTime.h"
+#include "imaging/PictureLimits.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace camtest {
 
-inline constexpr int64_t MaxPixels = 300'000'000; // the program's picture limit
+inline constexpr TPictureLimits Limits = PictureLimits; // the program's own
+
+// The program's limits with fewer pixels.
+inline TPictureLimits WithPixels(int64_t pixels) {
+    TPictureLimits limits;
+    limits.Pixels = pixels;
+    return limits;
+}
 
 // A folder of its own for each test, removed after it.
 class TTempFolder {
@@ -30,6 +40,12 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// A hostile file kept in tests/data/hostile: an input that once broke a reader.
+inline std::vector<uint8_t> ReadTestData(const std::string& name) {
+    std::ifstream in(std::string(ORVALIS_TEST_DATA) + "/hostile/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 // Reproducible noise of the given type, over the whole range of its depth.
 inline cv::Mat Noise(int rows, int cols, int type, uint64_t seed = 7) {

@@ -24,6 +24,10 @@ TEST(CaptureName, TimesWrittenInFileNamesAreReadAsUtc) {
         {"2021-07-15_16-00-24-05:30.png", {2021, 7, 15, 21, 30, 24}},
         {"20210716_013024_+04:00.png", {2021, 7, 15, 21, 30, 24}},
         {"20210715_213024-0001.png", {2021, 7, 15, 21, 30, 24}}, // a counter, no zone
+        {"20210716_113024+1400.png", {2021, 7, 15, 21, 30, 24}}, // the easternmost zone
+        // A zone on the quarter hours beyond any on Earth: no time rather than UTC.
+        {"20210715_213024+1500.png", {}},
+        {"2021-07-15_21-30-24-14:15.png", {}},
         // Names that merely hold digits, or no real instant.
         {"DSC01234.JPG", {}},
         {"frame_000123456.tif", {}},

@@ -42,6 +42,8 @@ TEST(ExifFacts, NoTimeFromFilesWithoutOne) {
         {"OnlyModified", JpegWithExif({{"Exif.Image.DateTime", "2021:07:15 23:30:24"}})},
         {"ClockNeverSet", JpegWithExif({{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}})},
         {"NoPicture", Bytes(100, 'x')},
+        // Found by fuzzing: exiv2 ends its reading of this WebP with std::overflow_error.
+        {"SizeOverflowingExiv2", camtest::ReadTestData("webp-size-overflow.webp")},
         {"Empty", Bytes()},
     };
     for (const auto& [name, bytes] : cases) {

@@ -55,6 +55,8 @@ TEST(FitsFacts, ATimeThatDoesNotParseNamesItsKeyword) {
         {{{"DATE-OBS", "2021-07-15"}, {"TIME-OBS", "9h30"}}, "TIME-OBS \"9h30\""},
         {{{"DATE-OBS", "2021-07-15T21:30:00"}, {"DATE-END", "soon"}}, "DATE-END \"soon\""},
         {{{"DATE-AVG", "2021-7-15T21:30:00"}}, "DATE-AVG"},
+        {{{"DATE-OBS", "2021-07-15T21:30:00"}, {"EXPTIME", "1E300"}}, "EXPTIME \"1E300\""},
+        {{{"DATE-OBS", "2021-07-15T21:30:00"}, {"EXPOSURE", "-60"}}, "EXPOSURE \"-60\""},
     };
     for (const auto& [keywords, message] : cases) {
         SCOPED_TRACE(message);

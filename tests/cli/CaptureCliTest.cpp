@@ -1,12 +1,17 @@
 #include "CliProcess.h"
 
+#include "camera/SerVideo.h"
 #include "cli/CliRun.h"
 #include "cli/FocalLengthSummary.h"
+#include "support/FitsCards.h"
 #include "support/FitsTestFiles.h"
 #include "support/SerWriter.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,33 @@ TEST_F(CaptureCli, CutVideoMeasuresItsWholeFramesAtTheHeadersTime) {
     EXPECT_EQ(lines[3]["summary"].toObject()["used"].toInt(), 2);
 }
 
+// A video that shrinks while its frames are read names what happened for each frame it no
+// longer gives (no system error of another call, no time of the epoch) and fails the run.
+TEST_F(CaptureCli, AVideoThatShrinksWhileReadSaysSoAndFails) {
+    constexpr int Frames = 300, Kept = 10;
+    serfile::TSerLayout layout;
+    layout.Width = 200;
+    layout.Height = 160;
+    layout.StartUtcTicks = serfile::Ticks(2015, 3, 1, 0, 0, 0);
+    const QString video = Ser("shrinking.ser", layout, std::vector<cv::Mat>(Frames, GreyDisk(40)));
+    QProcess process;
+    process.start(QStringLiteral(ORVALIS_CLI_PATH),
+                  {"measure", video, "--target", "jupiter", "--jobs", "1"});
+    // A few frames are read ahead of the output: the first line leaves most unread.
+    ASSERT_TRUE(process.waitForReadyRead(60000));
+    ASSERT_EQ(::truncate(QFile::encodeName(video).constData(),
+                         off_t(SerHeaderBytes) + off_t(Kept) * 200 * 160),
+              0);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), ExitFailure);
+    EXPECT_TRUE(err.contains("ends before frame 300: the file became shorter while it was read"))
+        << err.toStdString();
+    EXPECT_FALSE(out.contains("1899") || err.contains("1899"));
+    EXPECT_FALSE(err.contains("out of range"));
+}
+
 // Each bad camera file is named with what is wrong with it; the good file is measured and the
 // status is that of a failed picture.
 TEST_F(CaptureCli, BadCameraFilesAreNamedAndTheOthersMeasured) {
@@ -221,6 +253,17 @@ TEST_F(CaptureCli, BadCameraFilesAreNamedAndTheOthersMeasured) {
         {Fits("bad-time.fits", bad_time), "FITS DATE-OBS"},
         {Ser("huge.ser", huge, {}), "SER"},
         {Ser("colour.ser", unknown_colour, {GreyDisk(40)}), "SER colour id 7"},
+        // Once a crash inside cfitsio, before any check of the program's own.
+        {QString(ORVALIS_TEST_DATA) + "/hostile/naxis104.fits", "FITS image of 104 axes"},
+        {[this] {
+             const QString path = Folder.filePath("doubles.fits");
+             const fitscards::Bytes header =
+                 fitscards::Hdu(fitscards::ImageCards(-64, {20000, 15000, 3}));
+             serfile::WriteFile(QFile::encodeName(path).toStdString(), header);
+             return path;
+         }(),
+         "FITS image of 20000 x 15000 pixels in 3 planes of 8-byte samples needs 6867 MiB, "
+         "beyond the limit of 2048 MiB"},
     };
     QStringList files;
     for (const auto& c : cases) {

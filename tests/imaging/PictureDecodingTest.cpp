@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -130,6 +131,44 @@ TEST_F(PictureFiles, ReadsAPipeOnceAndDecodesWhatItRead) {
     EXPECT_EQ(cv::norm(decoded, picture, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(DecodePictureBytes(png), picture, cv::NORM_INF), 0);
     EXPECT_TRUE(DecodePicture(PathOf("")).empty()); // a folder
+}
+
+// What is read of a file is bounded before it is read: a regular file by its size (a 4 GiB
+// sparse PNG cost 2.1 GB and 8.5 s before it was refused) and by its holes, a device by the
+// stream limit (/dev/zero took 4.2 GB).
+TEST_F(PictureFiles, FilesAreBoundedBeforeTheirBytesAreRead) {
+    const std::vector<uint8_t> png = hostile::PngBomb(100, 100);
+    const auto sparse = [&](const std::string& name, off_t size) {
+        const std::string path = WriteBytes(name, png);
+        EXPECT_EQ(::truncate(path.c_str(), size), 0);
+        return path;
+    };
+    const std::string huge = sparse("huge.png", off_t(4) << 30);
+    const std::string holes = sparse("holes.png", off_t(1) << 30);
+    const int file = ::open(holes.c_str(), O_RDONLY);
+    const bool tellsHoles = ::lseek(file, 0, SEEK_HOLE) < (off_t(1) << 30);
+    ::close(file);
+    const struct {
+        std::string Path;
+        std::string Message;
+    } cases[] = {
+        {huge, "the picture file is too large: 4096 MiB, beyond the limit of 2048 MiB"},
+        {holes, "the picture file has holes (parts never written) of more than 1 MiB"},
+        {"/dev/zero",
+         "the pipe or device gives more than 64 MiB, the most read from anything but a regular "
+         "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        if (c.Path == holes && !tellsHoles)
+            continue; // a file system that cannot tell its holes has none
+        try {
+            ReadPictureFile(c.Path);
+            ADD_FAILURE() << "read";
+        } catch (const OrvalisError& error) {
+            EXPECT_EQ(error.what(), c.Message);
+        }
+    }
 }
 
 // A JPEG must reach its end marker after its scans: whole ones open, baseline or

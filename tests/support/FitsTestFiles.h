@@ -1,16 +1,17 @@
 #pragma once
 
-// FITS files written with cfitsio for the tests: the samples of each plane as given
-// (doubles, scaled by cfitsio to the BITPIX of the image type), keywords as given.
+// FITS files written with cfitsio for the tests and the fuzz targets' seeds: the samples of
+// each plane as given (doubles, scaled by cfitsio to the BITPIX of the image type), keywords
+// as given.
 
 #include <fitsio.h>
-#include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct TFitsLayout {
     int ImageType = USHORT_IMG; // cfitsio's: BYTE_IMG, SHORT_IMG, USHORT_IMG, LONG_IMG, ...
     double Bscale = 1;          // with Bzero, written and applied when not 1, 0
     double Bzero = 0;
-    bool Compressed = false;                    // RICE tiles in an extension after an empty primary
+    bool Compressed = false; // tiles in an extension after an empty primary: RICE, floats GZIP
+    int Compression = 0;     // cfitsio's method (HCOMPRESS_1, PLIO_1, ...) instead
     std::map<std::string, std::string> Texts;   // keyword -> string value
     std::map<std::string, double> Numbers;      // keyword -> number value
     std::map<std::string, float> Floats;        // as capture programs write their optics
@@ -30,11 +32,12 @@ struct TFitsLayout {
     std::vector<long> Axes;                     // instead of the planes' own shape
 };
 
+// A file cfitsio could not write ends the test (or the seeds' writer) with its message.
 inline void Check(int status) {
     if (status != 0) {
         char text[FLEN_STATUS] = {};
         fits_get_errstatus(status, text);
-        FAIL() << "cfitsio: " << text;
+        throw std::runtime_error(std::string("cfitsio: ") + text);
     }
 }
 
@@ -72,7 +75,11 @@ inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& plan
     }
     const bool floating = layout.ImageType == FLOAT_IMG || layout.ImageType == DOUBLE_IMG;
     if (layout.Compressed) // floats losslessly: gzip without quantizing
-        fits_set_compression_type(file, floating ? GZIP_1 : RICE_1, &status);
+        fits_set_compression_type(file,
+                                  layout.Compression != 0 ? layout.Compression
+                                  : floating              ? GZIP_1
+                                                          : RICE_1,
+                                  &status);
     if (layout.Compressed && floating)
         fits_set_quantize_level(file, 0, &status);
     std::vector<long> axes = layout.Axes;
@@ -80,6 +87,10 @@ inline Bytes FitsBytes(const std::string& path, const std::vector<cv::Mat>& plan
         axes = {long(planes[0].cols), long(planes[0].rows)};
         if (planes.size() > 1)
             axes.push_back(long(planes.size()));
+    }
+    if (layout.Compression == HCOMPRESS_1) { // two-dimensional tiles only: the whole plane
+        std::vector<long> tile = {axes[0], axes[1], 1};
+        fits_set_tile_dim(file, int(axes.size()), tile.data(), &status);
     }
     fits_create_img(file, layout.ImageType, int(axes.size()), axes.data(), &status);
     if (layout.Bscale != 1 || layout.Bzero != 0) {

@@ -90,7 +90,7 @@ protected:
         }
         Path = QFile::encodeName(Folder.filePath("jupiter.ser")).toStdString();
         serfile::WriteFile(Path, serfile::SerBytes(layout, frames));
-        Video.emplace(Path, MaxPicturePixels);
+        Video.emplace(Path, PictureLimits);
     }
 
     // Jupiter at the frame's own time from a fixed place, with the default optics.

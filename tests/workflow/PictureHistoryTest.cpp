@@ -1,4 +1,5 @@
 #include "astro/NumberFormat.h"
+#include "workflow/FileNameBytes.h"
 #include "workflow/RecentPictures.h"
 #include "workflow/SettingsFile.h"
 
@@ -105,15 +106,17 @@ TEST_F(PictureHistoryFileTest, ComesBackAsSavedBesideTheSixKeys) {
     file.write("[Information]\nAperture=150\nTagetIndex=3\n");
     file.close();
     TPictureHistory saved;
-    saved.Folder = QStringLiteral("/home/me/night of 3 May");
+    saved.Folder = FileNameFromBytes("/home/me/" + std::string(3000, 'n')); // past 2047
     saved.Recent = Paths(1, 8);
     saved.Recent[2] = QStringLiteral(" /blank at both ends/ ");
+    saved.Recent[3] = FileNameFromBytes("/pictures/caf\xE9.png"); // Latin-1: no UTF-8
     Save(saved);
 
     const TPictureHistory read = ReadPictureHistory(TIniFile(Path));
     EXPECT_EQ(read.Folder, saved.Folder);
     EXPECT_EQ(read.Recent, saved.Recent);
     EXPECT_TRUE(Bytes().startsWith("[Information]\nAperture=150\nTagetIndex=3\n"));
+    EXPECT_TRUE(Bytes().contains("Recent4=/pictures/caf\xE9.png\n"));
 
     TPictureHistory shorter;
     shorter.Recent = Paths(20, 21);

@@ -1,5 +1,5 @@
-#include "astro/OrvalisError.h"
 #include "workflow/SettingsFile.h"
+#include "astro/OrvalisError.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ protected:
         Path = QDir(Folder.path()).filePath(QStringLiteral("orvalis.ini"));
     }
     QStringList FolderEntries() const {
-        return QDir(Folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        return QDir(Folder.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
     }
 
     QTemporaryDir Folder;
@@ -157,6 +158,7 @@ TEST_F(SettingsSaveTest, AFileSizeLimitLeavesTheOldFileWhole) {
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("orvalis.ini")}) << "no file left over";
 }
 
+// The temporary file a killed save leaves behind goes at the next save.
 TEST_F(SettingsSaveTest, AProcessKilledAtItsFirstWriteLeavesTheOldFileWhole) {
     Write(Path, OldFile);
     const int status = InChild([this] {
@@ -168,6 +170,74 @@ TEST_F(SettingsSaveTest, AProcessKilledAtItsFirstWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(Bytes(Path), OldFile);
     EXPECT_EQ(TIniFile(Path).ReadString(Section, Aperture.Name, {}), "203");
+    EXPECT_EQ(FolderEntries().size(), 2) << "the killed save's temporary file";
+    EXPECT_EQ(SaveMessage(Path), "");
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("orvalis.ini")});
+}
+
+struct stat StatOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+// A file reached through a symlink, or one of several names, or another user's, is written
+// in place: the link stays, the file keeps its inode, owner, mode and other names. (It was
+// replaced by a new file of the saver's.)
+TEST_F(SettingsSaveTest, AFileKeepsItsIdentityThroughLinksAndOwners) {
+    const QString dotfiles = QDir(Folder.path()).filePath(QStringLiteral("dotfiles"));
+    ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("dotfiles")));
+    const QString target = dotfiles + QStringLiteral("/orvalis.ini");
+    const QString other_name = dotfiles + QStringLiteral("/backup.ini");
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"SymlinkToAFileOfTwoNames",
+         [&] {
+             ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/orvalis.ini"), Path));
+             ASSERT_EQ(::link(QFile::encodeName(target), QFile::encodeName(other_name)), 0);
+         }},
+        {"TwoNamesWithoutASymlink",
+         [&] { ASSERT_EQ(::link(QFile::encodeName(target), QFile::encodeName(Path)), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& name : {Path, target, other_name})
+            QFile::remove(name);
+        Write(target, OldFile);
+        const bool root = ::geteuid() == 0;
+        if (root) // a file the saver does not own: the one of another user
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        c.Make();
+        const struct stat before = StatOf(target);
+        EXPECT_EQ(SaveMessage(Path), "");
+        const struct stat after = StatOf(target);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(TIniFile(target).ReadString(Section, Aperture.Name, {}), "150");
+        EXPECT_NE(Bytes(target).find("; my notes\n"), std::string::npos);
+        EXPECT_EQ(Bytes(Path), Bytes(target));
+        EXPECT_TRUE(FolderEntries().contains(QStringLiteral("orvalis.ini")));
+        EXPECT_EQ(FolderEntries().filter(QStringLiteral(".part")), QStringList{})
+            << "no copy left beside it";
+    }
+}
+
+// A save never writes over a file that is not the one it read: one put in its place since
+// (a sync tool's, an editor's) stays as it is.
+TEST_F(SettingsSaveTest, AFilePutInItsPlaceSinceItWasReadIsLeftAlone) {
+    Write(Path, OldFile);
+    const QString other = QDir(Folder.path()).filePath(QStringLiteral("other.ini"));
+    const std::string theirs = "[Information]\nAperture=80\n";
+    TIniFile ini(Path);
+    ini.WriteString(Section, Aperture.Name, QStringLiteral("150"));
+    Write(other, theirs);
+    ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(Path)) == 0);
+    EXPECT_THROW(ini.UpdateFile(), OrvalisError);
+    EXPECT_EQ(Bytes(Path), theirs);
 }
 
 TEST_F(SettingsSaveTest, ASymlinkIsWrittenThroughToItsTarget) {
