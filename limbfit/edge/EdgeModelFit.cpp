@@ -34,9 +34,15 @@ bool SolveCounted(const TProfileMean& m, const TSampleColumns& columns,
     for (std::size_t i = 0; i < m.X.size(); ++i) {
         for (int r = 0; counted[i] && r < m.Terms; ++r) {
             b[r] += columns[i][r] * m.Y[i];
-            for (int c = 0; c < m.Terms; ++c) {
+            // The matrix is symmetric: each product once, the same sums mirrored.
+            for (int c = r; c < m.Terms; ++c) {
                 a[r][c] += columns[i][r] * columns[i][c];
             }
+        }
+    }
+    for (int r = 0; r < m.Terms; ++r) {
+        for (int c = 0; c < r; ++c) {
+            a[r][c] = a[c][r];
         }
     }
     return SolveNormal(a, b, m.Terms, x);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,12 +45,65 @@ cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {
     return result;
 }
 
-double Percentile(const cv::Mat& grey, double share) {
+// A strided sample of this many values brackets a rank: the values outside the bracket are
+// only counted, so a percentile orders a few per cent of the frame instead of a copy of it.
+constexpr std::size_t RankSample = 16384;
+// Sample ranks either side of the rank's expected place: five times the most a rank scatters
+// in such a sample (sqrt(n) / 2, 64 here), so a bracket that misses, then a whole ordering,
+// is rare.
+constexpr std::ptrdiff_t BracketRanks = 320;
+
+// The value nth_element puts at `rank` of all the values, exactly, or nullopt where the
+// bracket misses it (or a value is not a number, which orders by no rule).
+std::optional<float> BracketedValueAt(const cv::Mat& grey, std::size_t rank) {
+    const std::size_t count = grey.total();
+    const float* values = grey.ptr<float>();
+    std::vector<float> sample;
+    for (std::size_t i = 0; i < RankSample; ++i) {
+        sample.push_back(values[i * count / RankSample]);
+    }
+    std::sort(sample.begin(), sample.end());
+    const auto expected = std::ptrdiff_t(rank * RankSample / count);
+    const auto lowRank = expected - BracketRanks, highRank = expected + BracketRanks;
+    const float low = lowRank < 0 ? -INFINITY : sample[std::size_t(lowRank)];
+    const float high =
+        highRank >= std::ptrdiff_t(RankSample) ? INFINITY : sample[std::size_t(highRank)];
+    std::size_t below = 0;
+    std::vector<float> inside;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = values[i];
+        if (std::isnan(v)) {
+            return std::nullopt;
+        }
+        below += v < low;
+        if (v >= low && v <= high) {
+            inside.push_back(v);
+        }
+    }
+    if (rank < below || rank - below >= inside.size()) {
+        return std::nullopt;
+    }
+    const auto at = inside.begin() + std::ptrdiff_t(rank - below);
+    std::nth_element(inside.begin(), at, inside.end());
+    return *at;
+}
+
+} // namespace
+
+double PercentileOf(const cv::Mat& grey, double share) {
+    const auto rank = static_cast<std::size_t>(share * double(grey.total() - 1));
+    if (grey.isContinuous() && grey.total() > 2 * RankSample) {
+        if (const auto value = BracketedValueAt(grey, rank)) {
+            return *value;
+        }
+    }
     std::vector<float> values(grey.begin<float>(), grey.end<float>());
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(share * (values.size() - 1));
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);
     std::nth_element(values.begin(), at, values.end());
     return *at;
 }
+
+namespace {
 
 // The plane fitted on the copy reduced by `factor`, in the picture's own pixels.
 TSkyPlane FullScale(const TSkyPlane& reduced, int factor) {
@@ -80,7 +134,7 @@ struct TLevels {
 };
 
 TLevels LevelsOf(const cv::Mat& grey) {
-    return {Percentile(grey, SkyPercentile), Percentile(grey, HighlightPercentile)};
+    return {PercentileOf(grey, SkyPercentile), PercentileOf(grey, HighlightPercentile)};
 }
 
 // The seed on the reduced grey copy (reduced by `factor`) of those levels, its sky's plane
