@@ -107,23 +107,29 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
     Run(opening, request, TOpeningStep::Detector,
         [&] { opening.Box = DetectedBox(opening.Bitmap, grey); });
     Run(opening, request, TOpeningStep::Points, [&] {
-        TCanvas canvas(opening.Bitmap);
-        DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
+        if (request.DrawMarks) {
+            TCanvas canvas(opening.Bitmap);
+            DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
+        }
         opening.Placement = PlaceMeasuringPoints(opening.Box, request.AutoCalculation);
     });
     if (!request.AutoCalculation) {
         return;
     }
     Run(opening, request, TOpeningStep::FocalLength, [&] {
-        TCanvas canvas(opening.Bitmap);
-        DrawBoxOutline(canvas, opening.Placement.Corners);
+        if (request.DrawMarks) {
+            TCanvas canvas(opening.Bitmap);
+            DrawBoxOutline(canvas, opening.Placement.Corners);
+        }
         const TPlacement& points = opening.Placement;
         opening.FocalLength =
             CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec, request.Optics);
     });
     TPreciseOutcome& precise = opening.Precise;
     if (opening.StoppedAt() == TOpeningStep::Done && precise.Fit) {
-        DrawFittedLimb(opening.Bitmap, *precise.Fit);
+        if (request.DrawMarks) {
+            DrawFittedLimb(opening.Bitmap, *precise.Fit);
+        }
         precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.Optics);
     }
 }

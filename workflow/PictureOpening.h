@@ -29,6 +29,7 @@ struct TOpeningRequest {
     TOptics Optics;                         // the pixel size and the aperture
     std::optional<TPreciseRequest> Precise; // no precise fit without it
     bool QuietDecoders = false;             // see DecodeSource
+    bool DrawMarks = true; // the cross, box outline and fitted limb, for a bitmap shown or written
     // Called before each step from the working image on, with what the steps before it
     // found; false cancels the opening there.
     std::function<bool(TOpeningStep next, const TOpening& so_far)> Progress;
@@ -41,7 +42,7 @@ struct TOpeningFailure {
 
 struct TOpening {
     // The working image (24-bit) with the centre cross and, with "Auto calculation", the box
-    // outline drawn into it, and the fitted limb once the whole opening succeeded.
+    // outline drawn into it, and the fitted limb once the whole opening succeeded (DrawMarks).
     QImage Bitmap;
     TCvBox2D Box; // all zero when no disk is brighter than the threshold
     TPlacement Placement;
