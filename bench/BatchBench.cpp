@@ -7,6 +7,7 @@
 #include "FitsBenchBytes.h"
 #include "ProcessMemory.h"
 #include "support/SerWriter.h"
+#include "workflow/JobCount.h"
 
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
@@ -55,8 +56,7 @@ const std::string& VideoPath() {
 
 // `orvalis-cli measure VIDEO --target jupiter --json --jobs N`, its output discarded.
 void SerMeasure(benchmark::State& state) {
-    const int jobs =
-        state.range(0) > 0 ? int(state.range(0)) : int(std::thread::hardware_concurrency());
+    const int jobs = state.range(0) > 0 ? int(state.range(0)) : UsableCores();
     const TCliRequest request =
         ParseCommandLine({"measure", QString::fromStdString(VideoPath()), "--target", "jupiter",
                           "--json", "--jobs", QString::number(jobs)});
@@ -70,7 +70,13 @@ void SerMeasure(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * VideoFrames); // frames per second
     state.counters["jobs"] = jobs;
 }
-BENCHMARK(SerMeasure)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SerMeasure)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 
 // A video of `frames` frames of the bench disk at 1936 x 1096 16-bit, written frame by frame.
 std::string LongVideo(int frames) {

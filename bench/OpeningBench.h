@@ -1,12 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+// The repetitions' spread beside their median.
+inline double MinimumOf(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+inline double MaximumOf(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
 
 // Benchmark names shared with the summary that pairs them.
 inline const std::string kDecodePrefix = "Decode/";
 inline const std::string kOpenPrefix = "Open/";
 inline const std::string kOpenAndShowPrefix = "OpenAndShow/"; // with the window's shown copy
 inline const std::string kFitPrefix = "FitLimb/";             // the precise limb fit alone
+// The same decode and loading, each after 2 s idle: a first opening's fresh memory.
+inline const std::string kDecodeColdPrefix = "DecodeCold/";
+inline const std::string kOpenColdPrefix = "OpenCold/";
 inline const std::string kPeakPrefix = "PeakMemory/";
 inline const char* const kPeakCounter = "peak_MB";
 inline const char* const kGoalCounter = "goal_MB";
