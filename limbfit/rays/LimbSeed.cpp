@@ -25,6 +25,8 @@ constexpr double MinimumArea_px = 12;
 // flatter sky moves the threshold's outline by less than the noise, and its plane would only
 // add the tiles' own noise (taken off always, it moved dark-sky pictures of the rendered sets).
 constexpr double FlatSkySpan = 0.06;
+// Far above a float subtraction's relative rounding (6e-8): a bound on what it moves a level.
+constexpr double FloatRounding = 1e-6;
 
 cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {
     cv::Mat reduced = picture;
@@ -62,12 +64,14 @@ std::optional<float> BracketedValueAt(const cv::Mat& grey, std::size_t rank) {
     for (std::size_t i = 0; i < RankSample; ++i) {
         sample.push_back(values[i * count / RankSample]);
     }
-    std::sort(sample.begin(), sample.end());
     const auto expected = std::ptrdiff_t(rank * RankSample / count);
     const auto lowRank = expected - BracketRanks, highRank = expected + BracketRanks;
-    const float low = lowRank < 0 ? -INFINITY : sample[std::size_t(lowRank)];
-    const float high =
-        highRank >= std::ptrdiff_t(RankSample) ? INFINITY : sample[std::size_t(highRank)];
+    const auto sampleAt = [&](std::ptrdiff_t k) {
+        std::nth_element(sample.begin(), sample.begin() + k, sample.end());
+        return sample[std::size_t(k)];
+    };
+    const float low = lowRank < 0 ? -INFINITY : sampleAt(lowRank);
+    const float high = highRank >= std::ptrdiff_t(RankSample) ? INFINITY : sampleAt(highRank);
     std::size_t below = 0;
     std::vector<float> inside;
     for (std::size_t i = 0; i < count; ++i) {
@@ -137,6 +141,17 @@ TLevels LevelsOf(const cv::Mat& grey) {
     return {PercentileOf(grey, SkyPercentile), PercentileOf(grey, HighlightPercentile)};
 }
 
+// Whether the plane would surely be left on, known from the levels `kept` with it: taking
+// off a plane that spans `span` moves each level by at most that (and the float subtraction's
+// rounding), so the contrast without it is at least the contrast with it less as much.
+bool SurelyFlat(const cv::Mat& grey, const TSkyPlane& sky, double span, const TLevels& kept) {
+    double least = 0, most = 0;
+    cv::minMaxLoc(grey, &least, &most);
+    const double largest = std::max(std::abs(least), std::abs(most)) + std::abs(sky.Level) + span;
+    const double rounding = FloatRounding * largest;
+    return span <= FlatSkySpan * (kept.Highlights - kept.Sky - span - 2 * rounding);
+}
+
 // The seed on the reduced grey copy (reduced by `factor`) of those levels, its sky's plane
 // `sky`.
 std::optional<TLimbSeed> SeedOn(const cv::Mat& grey, const TLevels& levels, int factor,
@@ -192,10 +207,15 @@ std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
         std::max(1, int(std::ceil(double(std::max(picture.cols, picture.rows)) / CoarseSide_px)));
     const cv::Mat reduced = ReducedGrey(picture, factor);
     const TSkyPlane plane = FitSkyPlane(reduced);
+    const double span = SpanAcross(plane, reduced);
+    const TLevels kept = LevelsOf(reduced);
+    if (SurelyFlat(reduced, plane, span, kept)) {
+        return SeedOn(reduced, kept, factor, {});
+    }
     const cv::Mat flat = WithoutSky(reduced, plane);
     const TLevels levels = LevelsOf(flat);
-    if (SpanAcross(plane, reduced) > FlatSkySpan * (levels.Highlights - levels.Sky)) {
+    if (span > FlatSkySpan * (levels.Highlights - levels.Sky)) {
         return SeedOn(flat, levels, factor, FullScale(plane, factor));
     }
-    return SeedOn(reduced, LevelsOf(reduced), factor, {});
+    return SeedOn(reduced, kept, factor, {});
 }
