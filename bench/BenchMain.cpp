@@ -22,9 +22,10 @@
 
 namespace {
 
-constexpr double kOpeningGoal = 1.3; // at 24 megapixels, times the bare decode
-constexpr double kFitsGoal = 1.5;    // a FITS opening, times cfitsio's read
-constexpr double kScalingGoal = 0.9; // frames per second on every core, of linear
+constexpr double kOpeningGoal = 1.3;    // at 24 megapixels, times the bare decode
+constexpr double kFitsGoal = 1.5;       // a FITS opening, times cfitsio's read
+constexpr double kPreciseShownGoal = 2; // the window's precise result, times the bare decode
+constexpr double kScalingGoal = 0.9;    // frames per second on every core, of linear
 constexpr double kReadoutGoal_us = 100;
 const char* const kTimeZone = "Asia/Seoul";
 const std::string kReadoutPrefix = "ReadoutPass";
@@ -220,6 +221,10 @@ private:
                         picture.c_str(), shown_ms, decode->second, ratio, kOpeningGoal,
                         ratio <= kOpeningGoal ? "met" : "MISSED", stall_ms, kStallGoal_ms,
                         stall_ms <= kStallGoal_ms ? "met" : "MISSED");
+            const double settled = counters->second.at(kSettledCounter) / decode->second;
+            std::printf("       precise result shown after %.1f ms: %.2f x (goal %.1f x: %s)\n",
+                        counters->second.at(kSettledCounter), settled, kPreciseShownGoal,
+                        settled <= kPreciseShownGoal ? "met" : "MISSED");
         }
     }
 

@@ -151,7 +151,7 @@ void RegisterSteps(const BenchPicture& picture) {
 // Growth of the resident set over one opening in the window, from the peak the kernel
 // keeps: the first picture of a new window, or a second one over it.
 void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool overAnOpenPicture) {
-    const QString path = QtPath(picture.path.empty() ? WrittenPath(picture) : picture.path);
+    const QString path = QtPath(PathOf(picture));
     for (auto _ : state) {
         TBenchWindow window;
         if (overAnOpenPicture)
@@ -162,7 +162,7 @@ void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool over
         window.OpenAndShow(path);
         state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
         RequireOpened(state, window, picture);
-        if (picture.path.size() && !window.Form().PreciseLabel->text().contains("precise FL"))
+        if (picture.rendered && !window.Form().PreciseLabel->text().contains("precise FL"))
             state.SkipWithError("the window fitted no limb");
     }
     const double workingImage_MB =
@@ -170,11 +170,12 @@ void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool over
     state.counters[kGoalCounter] = kPeakGoalInWorkingImages * workingImage_MB;
 }
 
-// A 6000 x 4000 16-bit colour TIFF of a Jupiter the window's fit measures (the bench disk is
-// not one: its fit ends in scattered points), written on the first call.
+} // namespace
+
+// The bench disk's fit ends in scattered points: this picture's succeeds.
 const BenchPicture& FittedPicture() {
     static const BenchPicture picture = [] {
-        BenchPicture fitted{"Jupiter 1400 px 16-bit TIFF, fitted", "", 6000, 4000, CV_16U, {}};
+        BenchPicture fitted{"Jupiter 1400 px 16-bit TIFF", "", 6000, 4000, CV_16U, {}, true};
         TSynthScene scene;
         scene.Width = fitted.width_px;
         scene.Height = fitted.height_px;
@@ -195,6 +196,12 @@ const BenchPicture& FittedPicture() {
     }();
     return picture;
 }
+
+const std::string& PathOf(const BenchPicture& picture) {
+    return picture.rendered ? picture.path : WrittenPath(picture);
+}
+
+namespace {
 
 void RegisterPeakMemory(const BenchPicture& picture) {
     const std::pair<const char*, bool> ways[] = {
@@ -219,6 +226,12 @@ void RegisterOpeningBenchmarks() {
             break;
         }
     RegisterPeakMemory(FittedPicture());
+    Timed(benchmark::RegisterBenchmark(
+        (kDecodePrefix + FittedPicture().name).c_str(), [](benchmark::State& state) {
+            const std::string& path = PathOf(FittedPicture());
+            for (auto _ : state)
+                benchmark::DoNotOptimize(cv::imread(path, cv::IMREAD_UNCHANGED));
+        }));
     for (const BenchPicture& picture : BenchPictures())
         RegisterDecodeAndOpen(picture);
     for (const BenchPicture& picture : BenchPictures())

@@ -50,8 +50,15 @@ void RegisterHostileBenchmarks();
 // kStallCounter, ms).
 inline const std::string kResponsivePrefix = "ShownWhileResponsive/";
 inline const char* const kStallCounter = "stall_ms";
+inline const char* const kSettledCounter = "settled_ms"; // median, to the precise result shown
 inline constexpr double kStallGoal_ms = 100;
 void RegisterResponsivenessBenchmarks();
+
+struct BenchPicture;
+// A 6000 x 4000 16-bit colour TIFF of a 1400 px Jupiter that the window's fit measures, and
+// the path of any benchmark picture, written on the first call.
+const BenchPicture& FittedPicture();
+const std::string& PathOf(const BenchPicture& picture);
 
 // The precise limb fit alone on the 24-megapixel pictures of TimingCases but Saturn's (names
 // kLimbFit24MPPrefix and the picture's name; median of three, wall time); goal 0.5 s each.
