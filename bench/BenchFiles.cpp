@@ -2,9 +2,9 @@
 // a 6000 x 4000 picture of a 1400 px Jupiter as 8-bit PNG, 16-bit TIFF, JPEG and 16-bit grey
 // FITS, and a 1936 x 1096 16-bit SER of a 300 px disk with a trailer of times.
 //   orvalis-bench-files DIR [SER_FRAMES]
+#include "BenchScenes.h"
 #include "FitsBenchBytes.h"
 #include "support/SerWriter.h"
-#include "tools/synth/SyntheticPlanet.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int UsageStatus = 2;
 constexpr int DefaultSerFrames = 400;
-constexpr double JupiterFlattening = 0.0649;
 constexpr double BigJupiterRadius_px = 700;
 constexpr double SerDiskRadius_px = 150;
 constexpr int JpegQuality = 95;
@@ -27,20 +26,11 @@ constexpr int JpegQuality = 95;
 constexpr int DistinctSerFrames = 8;
 constexpr int SerFrameInterval_ms = 20;
 
+constexpr int PictureWidth = 6000, PictureHeight = 4000;
+constexpr int SerWidth = 1936, SerHeight = 1096;
+
 TSynthScene BigJupiter(int depth, int channels) {
-    TSynthScene scene;
-    scene.Width = 6000;
-    scene.Height = 4000;
-    scene.CenterX = 3010.4;
-    scene.CenterY = 1995.7;
-    scene.EquatorialRadius = BigJupiterRadius_px;
-    scene.Flattening = JupiterFlattening;
-    scene.Law = TLimbLaw::Atmosphere;
-    scene.LimbCoefficient = 0.5;
-    scene.Depth = depth;
-    scene.Channels = channels;
-    scene.BlurSigma = 2;
-    return scene;
+    return BenchJupiter(PictureWidth, PictureHeight, BigJupiterRadius_px, depth, channels);
 }
 
 void WritePictures(const std::filesystem::path& folder) {
@@ -55,17 +45,7 @@ void WritePictures(const std::filesystem::path& folder) {
 }
 
 void WriteSer(const std::filesystem::path& folder, int frames) {
-    TSynthScene scene;
-    scene.Width = 1936;
-    scene.Height = 1096;
-    scene.CenterX = 970.3;
-    scene.CenterY = 546.8;
-    scene.EquatorialRadius = SerDiskRadius_px;
-    scene.Flattening = JupiterFlattening;
-    scene.Law = TLimbLaw::Atmosphere;
-    scene.LimbCoefficient = 0.5;
-    scene.Depth = 16;
-    scene.BlurSigma = 2;
+    TSynthScene scene = BenchJupiter(SerWidth, SerHeight, SerDiskRadius_px, 16, 1);
     std::vector<cv::Mat> distinct;
     for (int k = 0; k < DistinctSerFrames; ++k) {
         scene.Seed = std::uint32_t(k + 1);

@@ -74,33 +74,7 @@ public:
         std::printf("\nSummary (%d cores this process may use; medians, (min to max) of the "
                     "repetitions)\n",
                     UsableCores());
-        for (const auto& [name, open_ms] : medians_) {
-            if (name.rfind(kOpenPrefix, 0) != 0)
-                continue;
-            const std::string picture = name.substr(kOpenPrefix.size());
-            const auto decode = medians_.find(kDecodePrefix + picture);
-            if (decode == medians_.end())
-                continue;
-            const double ratio = open_ms / decode->second;
-            const bool hasGoal = picture.find(kLargePictureTag) != std::string::npos;
-            std::printf("  open %-24s %8.1f ms%s, bare decode %8.1f ms%s: %.2f x%s\n",
-                        picture.c_str(), open_ms, Spread(name).c_str(), decode->second,
-                        Spread(decode->first).c_str(), ratio,
-                        !hasGoal                ? ""
-                        : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
-                                                : " (goal 1.3 x: MISSED)");
-            const auto shown = medians_.find(kOpenAndShowPrefix + picture);
-            if (shown != medians_.end())
-                std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
-                            shown->second / decode->second);
-            // The precise fit joined the opening after its goal was set: both figures.
-            const auto fit = medians_.find(kFitPrefix + picture);
-            if (fit != medians_.end())
-                std::printf("       of it the precise limb fit %8.1f ms; the opening without it "
-                            "%8.1f ms: %.2f x\n",
-                            fit->second, open_ms - fit->second,
-                            (open_ms - fit->second) / decode->second);
-        }
+        PrintOpenings();
         PrintCold();
         PrintCameraFiles();
         PrintResponsiveness();
@@ -136,6 +110,38 @@ public:
     }
 
 private:
+    // Each opening in the window against the bare decode of its file, with and without the
+    // shown copy and the precise fit.
+    void PrintOpenings() const {
+        for (const auto& [name, open_ms] : medians_) {
+            if (name.rfind(kOpenPrefix, 0) != 0)
+                continue;
+            const std::string picture = name.substr(kOpenPrefix.size());
+            const auto decode = medians_.find(kDecodePrefix + picture);
+            if (decode == medians_.end())
+                continue;
+            const double ratio = open_ms / decode->second;
+            const bool hasGoal = picture.find(kLargePictureTag) != std::string::npos;
+            std::printf("  open %-24s %8.1f ms%s, bare decode %8.1f ms%s: %.2f x%s\n",
+                        picture.c_str(), open_ms, Spread(name).c_str(), decode->second,
+                        Spread(decode->first).c_str(), ratio,
+                        !hasGoal                ? ""
+                        : ratio <= kOpeningGoal ? " (goal 1.3 x: met)"
+                                                : " (goal 1.3 x: MISSED)");
+            const auto shown = medians_.find(kOpenAndShowPrefix + picture);
+            if (shown != medians_.end())
+                std::printf("       with the shown copy %8.1f ms: %.2f x\n", shown->second,
+                            shown->second / decode->second);
+            // The precise fit joined the opening after its goal was set: both figures.
+            const auto fit = medians_.find(kFitPrefix + picture);
+            if (fit != medians_.end())
+                std::printf("       of it the precise limb fit %8.1f ms; the opening without it "
+                            "%8.1f ms: %.2f x\n",
+                            fit->second, open_ms - fit->second,
+                            (open_ms - fit->second) / decode->second);
+        }
+    }
+
     // " (min to max)" of a repeated benchmark, in its unit; empty without repetitions.
     std::string Spread(const std::string& name) const {
         const auto spread = spreads_.find(name);

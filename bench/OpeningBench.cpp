@@ -5,6 +5,7 @@
 #include "OpeningBench.h"
 
 #include "BenchPictures.h"
+#include "BenchScenes.h"
 #include "BenchWindow.h"
 #include "ProcessMemory.h"
 
@@ -12,7 +13,6 @@
 #include "imaging/PictureDecoding.h"
 #include "imaging/WorkingBitmap.h"
 #include "measure/Readout.h"
-#include "tools/synth/SyntheticPlanet.h"
 #include "workflow/PreciseStage.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +39,6 @@ constexpr auto kColdIdle = std::chrono::seconds(2);
 constexpr int kColdOpenings = 3;
 // The fitted picture of the peak memory: a 1400 px Jupiter, as the window's target.
 constexpr double kFittedRadius_px = 700;
-constexpr double kFittedFlattening = 0.0649;
 
 benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
     return benchmark->Unit(benchmark::kMillisecond)
@@ -176,18 +175,8 @@ void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool over
 const BenchPicture& FittedPicture() {
     static const BenchPicture picture = [] {
         BenchPicture fitted{"Jupiter 1400 px 16-bit TIFF", "", 6000, 4000, CV_16U, {}, true};
-        TSynthScene scene;
-        scene.Width = fitted.width_px;
-        scene.Height = fitted.height_px;
-        scene.CenterX = fitted.width_px / 2.0 + 1.4;
-        scene.CenterY = fitted.height_px / 2.0 - 3.3;
-        scene.EquatorialRadius = kFittedRadius_px;
-        scene.Flattening = kFittedFlattening;
-        scene.Law = TLimbLaw::Atmosphere;
-        scene.LimbCoefficient = 0.5;
-        scene.Depth = 16;
-        scene.Channels = 3;
-        scene.BlurSigma = 2;
+        const TSynthScene scene =
+            BenchJupiter(fitted.width_px, fitted.height_px, kFittedRadius_px, 16, 3);
         fitted.path = (std::filesystem::path(WrittenPath(BenchPictures().front())).parent_path() /
                        "fitted-jupiter.tif")
                           .string();
