@@ -40,11 +40,12 @@ QImage BitmapOf(const cv::Mat& decoded) {
     return WorkingBitmap(decoded);
 }
 
-// A grey picture's bitmap from its 8-bit samples, which `grey` keeps for the detector.
-QImage BitmapOf(const cv::Mat& decoded, cv::Mat& grey) {
+// A grey picture's bitmap from its 8-bit samples, which `grey` keeps for the detector; none
+// unless `wanted`.
+QImage BitmapOf(const cv::Mat& decoded, cv::Mat& grey, bool wanted) {
     if (!decoded.empty() && decoded.channels() == 1) {
         grey = EightBitGrey(decoded);
-        return WorkingBitmap(grey);
+        return wanted ? WorkingBitmap(grey) : QImage();
     }
     return BitmapOf(decoded);
 }
@@ -91,7 +92,7 @@ TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
     TOpening opening;
     cv::Mat grey;
     Run(opening, request, TOpeningStep::WorkingImage,
-        [&] { opening.Bitmap = BitmapOf(decoded, grey); });
+        [&] { opening.Bitmap = BitmapOf(decoded, grey, request.BitmapWanted); });
     // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
     // the rest needs only the bitmap.
     if (request.AutoCalculation && request.Precise) {
@@ -107,7 +108,7 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
     Run(opening, request, TOpeningStep::Detector,
         [&] { opening.Box = DetectedBox(opening.Bitmap, grey); });
     Run(opening, request, TOpeningStep::Points, [&] {
-        if (request.DrawMarks) {
+        if (request.BitmapWanted) {
             TCanvas canvas(opening.Bitmap);
             DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
         }
@@ -117,7 +118,7 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
         return;
     }
     Run(opening, request, TOpeningStep::FocalLength, [&] {
-        if (request.DrawMarks) {
+        if (request.BitmapWanted) {
             TCanvas canvas(opening.Bitmap);
             DrawBoxOutline(canvas, opening.Placement.Corners);
         }
@@ -127,7 +128,7 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
     });
     TPreciseOutcome& precise = opening.Precise;
     if (opening.StoppedAt() == TOpeningStep::Done && precise.Fit) {
-        if (request.DrawMarks) {
+        if (request.BitmapWanted) {
             DrawFittedLimb(opening.Bitmap, *precise.Fit);
         }
         precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.Optics);
