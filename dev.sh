@@ -35,6 +35,9 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Only for ./dev.sh tidy: clang-tidy with run-clang-tidy.
 TIDY_PACKAGES=(clang-tidy)
 
+# Only for ./dev.sh bench: hyperfine times the whole-process figures (bench/whole-process.sh).
+BENCH_PACKAGES=(hyperfine)
+
 # Sanitizer reports end the program with a failure; leaks are checked at exit, with the
 # reviewed suppressions of libraries we do not build.
 SANITIZER_ENV=(
@@ -109,7 +112,7 @@ case "${1:-}" in
         run_tidy
         ;;
     bench)
-        install_packages "${PACKAGES[@]}"
+        install_packages "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
         BUILD_DIR=${BUILD_DIR_BENCH:-build-bench}
         configure_and_build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
         "$BUILD_DIR/bench/orvalis_bench" "${@:2}"

@@ -169,6 +169,7 @@ void TMainForm::StartPreciseFit(int generation, cv::Mat decoded, const TPreciseR
             if (generation == FGeneration) { // a newer opening makes this fit pointless
                 outcome = FitAfterOpening(decoded, request);
             }
+            decoded.release(); // before the limb's copies: the picture is the largest buffer
             if (outcome.Fit && generation == FGeneration) {
                 *limbed = DrawLimbOnCopy(bitmap, *outcome.Fit);
             }

@@ -7,6 +7,7 @@
 #include "FitsBenchBytes.h"
 #include "ProcessMemory.h"
 #include "support/SerWriter.h"
+#include "workflow/JobCount.h"
 
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
+#include <sched.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -53,10 +56,38 @@ const std::string& VideoPath() {
     return path;
 }
 
-// `orvalis-cli measure VIDEO --target jupiter --json --jobs N`, its output discarded.
+// The process held to its first core while it lives: one job's rate on one core, the base
+// of linear scaling (its fit's own threads would otherwise take the other cores).
+class TOneCore {
+public:
+    TOneCore() {
+        ::sched_getaffinity(0, sizeof FSaved, &FSaved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &FSaved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~TOneCore() { ::sched_setaffinity(0, sizeof FSaved, &FSaved); }
+    TOneCore(const TOneCore&) = delete;
+    TOneCore& operator=(const TOneCore&) = delete;
+
+private:
+    cpu_set_t FSaved;
+};
+
+// `orvalis-cli measure VIDEO --target jupiter --json --jobs N`, its output discarded; with
+// N = 1 on one core.
 void SerMeasure(benchmark::State& state) {
-    const int jobs =
-        state.range(0) > 0 ? int(state.range(0)) : int(std::thread::hardware_concurrency());
+    std::optional<TOneCore> oneCore;
+    if (state.range(0) == 1) {
+        oneCore.emplace();
+    }
+    const int jobs = state.range(0) > 0 ? int(state.range(0)) : UsableCores();
     const TCliRequest request =
         ParseCommandLine({"measure", QString::fromStdString(VideoPath()), "--target", "jupiter",
                           "--json", "--jobs", QString::number(jobs)});
@@ -70,7 +101,13 @@ void SerMeasure(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * VideoFrames); // frames per second
     state.counters["jobs"] = jobs;
 }
-BENCHMARK(SerMeasure)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SerMeasure)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 
 // A video of `frames` frames of the bench disk at 1936 x 1096 16-bit, written frame by frame.
 std::string LongVideo(int frames) {

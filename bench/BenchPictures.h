@@ -15,6 +15,7 @@ struct BenchPicture {
     int height_px = 0;
     int depth = 0;               // OpenCV depth of the samples: CV_8U or CV_16U
     std::vector<int> parameters; // of the encoder
+    bool rendered = false;       // written by its maker (a rendered planet), not WrittenPath
 };
 
 // 640 x 480 8-bit colour PNG, 6000 x 4000 8-bit colour PNG, 6000 x 4000 16-bit colour TIFF

@@ -5,6 +5,7 @@
 #include "OpeningBench.h"
 
 #include "BenchPictures.h"
+#include "BenchScenes.h"
 #include "BenchWindow.h"
 #include "ProcessMemory.h"
 
@@ -18,6 +19,11 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <QFile>
+#include <QLabel>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -27,10 +33,39 @@ constexpr double kBytesPerMB = 1e6;
 constexpr int kWorkingBytesPerPixel = 3;
 constexpr double kPeakGoalInWorkingImages = 5; // the goal: five 8-bit pictures
 
+// Idle before each cold opening: long enough for a virtual machine's host to take freed
+// pages back, so the opening faults in fresh memory as a first opening does.
+constexpr auto kColdIdle = std::chrono::seconds(2);
+constexpr int kColdOpenings = 3;
+// The fitted picture of the peak memory: a 1400 px Jupiter, as the window's target.
+constexpr double kFittedRadius_px = 700;
+
 benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
     return benchmark->Unit(benchmark::kMillisecond)
         ->UseRealTime() // the image library may use several threads
         ->Repetitions(kRepetitions)
+        ->ComputeStatistics("min", MinimumOf)
+        ->ComputeStatistics("max", MaximumOf)
+        ->ReportAggregatesOnly(true);
+}
+
+// Each iteration after kColdIdle, the idle outside the timing.
+template <typename Body> void Cold(benchmark::State& state, Body&& body) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(kColdIdle);
+        state.ResumeTiming();
+        body();
+    }
+}
+
+benchmark::internal::Benchmark* TimedCold(benchmark::internal::Benchmark* benchmark) {
+    return benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kColdOpenings)
+        ->ComputeStatistics("min", MinimumOf)
+        ->ComputeStatistics("max", MaximumOf)
         ->ReportAggregatesOnly(true);
 }
 
@@ -69,6 +104,18 @@ void RegisterDecodeAndOpen(const BenchPicture& picture) {
                                                window.OpenAndShow(path);
                                            RequireOpened(state, window, picture);
                                        }));
+    TimedCold(benchmark::RegisterBenchmark(
+        (kDecodeColdPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const std::string& path = WrittenPath(picture);
+            Cold(state, [&] { benchmark::DoNotOptimize(cv::imread(path, cv::IMREAD_UNCHANGED)); });
+        }));
+    TimedCold(benchmark::RegisterBenchmark((kOpenColdPrefix + picture.name).c_str(),
+                                           [&picture](benchmark::State& state) {
+                                               const std::string& path = WrittenPath(picture);
+                                               TBenchWindow window;
+                                               Cold(state, [&] { window.Load(path); });
+                                               RequireOpened(state, window, picture);
+                                           }));
     Timed(benchmark::RegisterBenchmark(
         (kFitPrefix + picture.name).c_str(), [&picture](benchmark::State& state) {
             const cv::Mat decoded = DecodePicture(WrittenPath(picture));
@@ -103,7 +150,7 @@ void RegisterSteps(const BenchPicture& picture) {
 // Growth of the resident set over one opening in the window, from the peak the kernel
 // keeps: the first picture of a new window, or a second one over it.
 void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool overAnOpenPicture) {
-    const QString path = QtPath(WrittenPath(picture));
+    const QString path = QtPath(PathOf(picture));
     for (auto _ : state) {
         TBenchWindow window;
         if (overAnOpenPicture)
@@ -114,11 +161,36 @@ void MeasurePeak(benchmark::State& state, const BenchPicture& picture, bool over
         window.OpenAndShow(path);
         state.counters[kPeakCounter] = double(PeakResidentBytes() - before) / kBytesPerMB;
         RequireOpened(state, window, picture);
+        if (picture.rendered && !window.Form().PreciseLabel->text().contains("precise FL"))
+            state.SkipWithError("the window fitted no limb");
     }
     const double workingImage_MB =
         double(picture.width_px) * picture.height_px * kWorkingBytesPerPixel / kBytesPerMB;
     state.counters[kGoalCounter] = kPeakGoalInWorkingImages * workingImage_MB;
 }
+
+} // namespace
+
+// The bench disk's fit ends in scattered points: this picture's succeeds.
+const BenchPicture& FittedPicture() {
+    static const BenchPicture picture = [] {
+        BenchPicture fitted{"Jupiter 1400 px 16-bit TIFF", "", 6000, 4000, CV_16U, {}, true};
+        const TSynthScene scene =
+            BenchJupiter(fitted.width_px, fitted.height_px, kFittedRadius_px, 16, 3);
+        fitted.path = (std::filesystem::path(WrittenPath(BenchPictures().front())).parent_path() /
+                       "fitted-jupiter.tif")
+                          .string();
+        cv::imwrite(fitted.path, RenderSyntheticPlanet(scene), {cv::IMWRITE_TIFF_COMPRESSION, 1});
+        return fitted;
+    }();
+    return picture;
+}
+
+const std::string& PathOf(const BenchPicture& picture) {
+    return picture.rendered ? picture.path : WrittenPath(picture);
+}
+
+namespace {
 
 void RegisterPeakMemory(const BenchPicture& picture) {
     const std::pair<const char*, bool> ways[] = {
@@ -142,6 +214,13 @@ void RegisterOpeningBenchmarks() {
             RegisterPeakMemory(picture);
             break;
         }
+    RegisterPeakMemory(FittedPicture());
+    Timed(benchmark::RegisterBenchmark(
+        (kDecodePrefix + FittedPicture().name).c_str(), [](benchmark::State& state) {
+            const std::string& path = PathOf(FittedPicture());
+            for (auto _ : state)
+                benchmark::DoNotOptimize(cv::imread(path, cv::IMREAD_UNCHANGED));
+        }));
     for (const BenchPicture& picture : BenchPictures())
         RegisterDecodeAndOpen(picture);
     for (const BenchPicture& picture : BenchPictures())

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+// The repetitions' spread beside their median.
+inline double MinimumOf(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+inline double MaximumOf(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
 
 // Benchmark names shared with the summary that pairs them.
 inline const std::string kDecodePrefix = "Decode/";
 inline const std::string kOpenPrefix = "Open/";
 inline const std::string kOpenAndShowPrefix = "OpenAndShow/"; // with the window's shown copy
 inline const std::string kFitPrefix = "FitLimb/";             // the precise limb fit alone
+// The same decode and loading, each after 2 s idle: a first opening's fresh memory.
+inline const std::string kDecodeColdPrefix = "DecodeCold/";
+inline const std::string kOpenColdPrefix = "OpenCold/";
 inline const std::string kPeakPrefix = "PeakMemory/";
 inline const char* const kPeakCounter = "peak_MB";
 inline const char* const kGoalCounter = "goal_MB";
@@ -40,8 +53,15 @@ void RegisterHostileBenchmarks();
 // kStallCounter, ms).
 inline const std::string kResponsivePrefix = "ShownWhileResponsive/";
 inline const char* const kStallCounter = "stall_ms";
+inline const char* const kSettledCounter = "settled_ms"; // median, to the precise result shown
 inline constexpr double kStallGoal_ms = 100;
 void RegisterResponsivenessBenchmarks();
+
+struct BenchPicture;
+// A 6000 x 4000 16-bit colour TIFF of a 1400 px Jupiter that the window's fit measures, and
+// the path of any benchmark picture, written on the first call.
+const BenchPicture& FittedPicture();
+const std::string& PathOf(const BenchPicture& picture);
 
 // The precise limb fit alone on the 24-megapixel pictures of TimingCases but Saturn's (names
 // kLimbFit24MPPrefix and the picture's name; median of three, wall time); goal 0.5 s each.

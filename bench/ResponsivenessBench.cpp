@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr int kProbeInterval_ms = 1; // finer than any stall worth telling
 constexpr int kOpenings = 3;
 
 struct TProbe {
-    double Shown_ms = 0; // from the click to the result shown, the busy cursor gone
+    double Shown_ms = 0;   // from the click to the result shown, the busy cursor gone
+    double Settled_ms = 0; // to the precise fit landed, its result shown
     double LongestStall_ms = 0;
 };
 
@@ -50,6 +52,7 @@ TProbe ProbeOneOpening(TBenchWindow& window, const QString& path) {
     form.OpenPictureFile(path); // the one opening every way of choosing a picture runs
     settled.exec();
     QCoreApplication::processEvents(); // the last repaint and tick
+    probe.Settled_ms = clock.nsecsElapsed() / 1e6;
     ticks.stop();
     return probe;
 }
@@ -58,15 +61,19 @@ void RegisterResponsiveOpening(const BenchPicture& picture) {
     benchmark::RegisterBenchmark(
         (kResponsivePrefix + picture.name).c_str(),
         [&picture](benchmark::State& state) {
-            const QString path = QFile::decodeName(QByteArray::fromStdString(WrittenPath(picture)));
+            const QString path = QFile::decodeName(QByteArray::fromStdString(PathOf(picture)));
             TBenchWindow window;
             double longest_ms = 0;
+            std::vector<double> settled_ms;
             for (auto _ : state) {
                 const TProbe probe = ProbeOneOpening(window, path);
                 longest_ms = std::max(longest_ms, probe.LongestStall_ms);
+                settled_ms.push_back(probe.Settled_ms);
                 state.SetIterationTime(probe.Shown_ms / 1e3);
             }
             state.counters[kStallCounter] = longest_ms;
+            std::sort(settled_ms.begin(), settled_ms.end());
+            state.counters[kSettledCounter] = settled_ms[settled_ms.size() / 2];
             if (window.Form().PlanetImage.size() != QSize(picture.width_px, picture.height_px))
                 state.SkipWithError("the window did not open the picture");
         })
@@ -81,4 +88,5 @@ void RegisterResponsivenessBenchmarks() {
     for (const BenchPicture& picture : BenchPictures())
         if (picture.depth == CV_16U) // the 16-bit TIFFs, uncompressed and LZW
             RegisterResponsiveOpening(picture);
+    RegisterResponsiveOpening(FittedPicture()); // its precise result shows too
 }

@@ -10,13 +10,14 @@
 #include "imaging/PictureDecoding.h"
 #include "workflow/FileNameBytes.h"
 #include "workflow/FrameLoop.h"
+#include "workflow/JobCount.h"
 #include "workflow/OrderedRun.h"
 #include "workflow/MemoryShortage.h"
 #include "workflow/PictureSource.h"
 
-#include <QThread>
-
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <ostream>
 
@@ -398,8 +399,22 @@ private:
     int FStatus = ExitSuccess;
 };
 
-int JobsOf(const TCliRequest& request) {
-    return request.Jobs > 0 ? request.Jobs : std::max(1, QThread::idealThreadCount());
+// One job per core for many items; a single picture gets every core through its fit's own
+// threads. A video counts as many items.
+int JobsOf(const TCliRequest& request, std::ostream& err) {
+    const bool videos =
+        std::any_of(request.Files.begin(), request.Files.end(),
+                    [](const QString& file) { return IsVideoFile(FileName(file)); });
+    const int cores = UsableCores();
+    const TJobCount count = JobCountFor(
+        request.Jobs, videos ? std::numeric_limits<long long>::max() : request.Files.size(), cores);
+    if (count.Capped) {
+        const TStandardErrorKept kept;
+        err << ProgramName << ": --jobs " << request.Jobs << " is more than the " << cores
+            << " cores this process may use: " << count.Jobs << " jobs\n"
+            << std::flush;
+    }
+    return count.Jobs;
 }
 
 } // namespace
@@ -418,7 +433,7 @@ int MeasureFiles(const TCliRequest& request, const std::optional<TReadoutReport>
     }
     TProgress progress(err, request.Files.size(), environment.ErrorsToTerminal);
     TBatchOutput output(request, out, err, progress);
-    const int jobs = JobsOf(request);
+    const int jobs = JobsOf(request, err);
     const TImageLibraryThreads library_threads(jobs);
     {
         TOrderedRun<TItem> batch(jobs, std::size_t(jobs) * WaitingPerJob,

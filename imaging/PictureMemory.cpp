@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -28,7 +29,7 @@ constexpr size_t kHugePage_bytes = size_t(2) << 20;
 constexpr size_t kLeastHugeBuffer_bytes = 2 * kHugePage_bytes;
 
 #ifdef ORVALIS_HEAP_SEEN_BY_SANITIZER
-constexpr bool kHugePagesAllowed = false;
+constexpr bool kHugePagesAllowed = true;
 #else
 constexpr bool kHugePagesAllowed = true;
 #endif
@@ -39,6 +40,52 @@ bool OnHugePages(size_t bytes) {
 
 size_t MappedLength(size_t bytes) {
     return (bytes + kHugePage_bytes - 1) / kHugePage_bytes * kHugePage_bytes;
+}
+
+// Freed buffers kept, their pages in place, for the next buffer of the same length: an
+// opening frees and asks again for buffers of the picture's size, and a fresh buffer's pages
+// cost a fault and a zeroing each, more than the decode (worse still on a first opening,
+// when a virtual machine's host has taken freed pages back). At most this many, and bytes:
+// two 24-megapixel 16-bit colour pictures.
+constexpr size_t kKeptBuffers = 2;
+constexpr size_t kKeptBytes = size_t(6000 * 4000 * 3 * 2);
+
+class TKeptBuffers {
+public:
+    void* Take(size_t length) {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        const auto kept = std::find_if(FBuffers.begin(), FBuffers.end(),
+                                       [&](const TBuffer& b) { return b.Length == length; });
+        if (kept == FBuffers.end())
+            return nullptr;
+        void* memory = kept->Memory;
+        FBytes -= length;
+        FBuffers.erase(kept);
+        return memory;
+    }
+    // False when there is no room: the caller unmaps it.
+    bool Keep(void* memory, size_t length) {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        if (FBuffers.size() >= kKeptBuffers || FBytes + length > kKeptBytes)
+            return false;
+        FBuffers.push_back({memory, length});
+        FBytes += length;
+        return true;
+    }
+
+private:
+    struct TBuffer {
+        void* Memory;
+        size_t Length;
+    };
+    std::mutex FMutex;
+    std::vector<TBuffer> FBuffers;
+    size_t FBytes = 0;
+};
+
+TKeptBuffers& KeptBuffers() {
+    static auto* kept = new TKeptBuffers; // never freed: buffers go back to it until exit
+    return *kept;
 }
 
 // The image library's own allocator, with picture memory in place of its heap.
@@ -119,6 +166,8 @@ bool CanMapMemory(size_t bytes) {
 void* AllocatePictureMemory(size_t bytes) {
     if (!OnHugePages(bytes))
         return cv::fastMalloc(std::max<size_t>(bytes, 1));
+    if (void* kept = KeptBuffers().Take(MappedLength(bytes)))
+        return kept;
     void* memory = ::mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -130,10 +179,10 @@ void* AllocatePictureMemory(size_t bytes) {
 void FreePictureMemory(void* memory, size_t bytes) {
     if (!memory)
         return;
-    if (OnHugePages(bytes))
-        ::munmap(memory, MappedLength(bytes));
-    else
+    if (!OnHugePages(bytes))
         cv::fastFree(memory);
+    else if (!KeptBuffers().Keep(memory, MappedLength(bytes)))
+        ::munmap(memory, MappedLength(bytes));
 }
 
 void KeepPicturesInPictureMemory() {

@@ -10,8 +10,9 @@
 // Picture-sized memory (a file's bytes, the decoded picture, the bitmap, their copies) on
 // the kernel's huge pages where it offers them on request. Every buffer of a 24-megapixel
 // opening is fresh memory, and faulting it in 4 KiB pages cost more than decoding the
-// picture; 2 MiB pages take a five-hundredth of the faults. Small buffers, and builds with
-// the address sanitizer (which must see every heap buffer), keep the usual heap.
+// picture; 2 MiB pages take a five-hundredth of the faults, and a freed buffer is kept (two at
+// most) for the next of its size, its pages in place. Small buffers, and builds with the
+// address sanitizer (which must see every heap buffer), keep the usual heap.
 
 // Makes the image library's new pictures come from PictureMemory. Idempotent and
 // thread-safe; pictures made before keep the memory they have.

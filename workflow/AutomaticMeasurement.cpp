@@ -31,6 +31,7 @@ TAutomaticMeasurement MeasureAutomatically(cv::Mat decoded, const TReadoutReport
     request.ADArcSec = readout.Readout.ADArcSec;
     request.Optics = optics;
     request.Precise = TPreciseRequest{readout.TargetIndex, readout.Instant(), readout.Observer};
+    request.BitmapWanted = keep_bitmap;
     TAutomaticMeasurement measured{OpenDecoded(std::move(decoded), request), readout, {}};
     RequireMeasured(measured.Opening);
     measured.Result =

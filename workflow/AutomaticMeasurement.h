@@ -19,7 +19,8 @@ struct TAutomaticMeasurement {
 
 // The opening of `decoded` with "Auto calculation" and the precise fit, for the readout's
 // target, instant, place and diameter and the optics; `file` names it in the result line.
-// `keep_bitmap` keeps the opening's bitmap (24-bit, with its marks and fitted limb).
+// `keep_bitmap` keeps the opening's bitmap (24-bit, with its marks and fitted limb); without
+// it no mark is drawn and a grey picture gets no bitmap.
 // Throws OrvalisError naming the first failure: the working image's, no disk above the
 // threshold (before the focal length of its empty box fails), or the focal length's own.
 TAutomaticMeasurement MeasureAutomatically(cv::Mat decoded, const TReadoutReport& readout,

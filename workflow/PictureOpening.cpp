@@ -47,11 +47,12 @@ QImage BitmapOf(const cv::Mat& decoded) {
     return WorkingBitmap(decoded);
 }
 
-// A grey picture's bitmap from its 8-bit samples, which `grey` keeps for the detector.
-QImage BitmapOf(const cv::Mat& decoded, cv::Mat& grey) {
+// A grey picture's bitmap from its 8-bit samples, which `grey` keeps for the detector; none
+// unless `wanted`.
+QImage BitmapOf(const cv::Mat& decoded, cv::Mat& grey, bool wanted) {
     if (!decoded.empty() && decoded.channels() == 1) {
         grey = EightBitGrey(decoded);
-        return WorkingBitmap(grey);
+        return wanted ? WorkingBitmap(grey) : QImage();
     }
     return BitmapOf(decoded);
 }
@@ -99,7 +100,7 @@ TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
     cv::Mat grey;
     const int64_t needs = decoded.empty() ? 0 : OpeningBytes(decoded);
     Run(opening, request, TOpeningStep::WorkingImage, needs,
-        [&] { opening.Bitmap = BitmapOf(decoded, grey); });
+        [&] { opening.Bitmap = BitmapOf(decoded, grey, request.BitmapWanted); });
     // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
     // the rest needs only the bitmap.
     if (request.AutoCalculation && request.Precise) {
@@ -117,23 +118,29 @@ void MeasureBitmap(TOpening& opening, const TOpeningRequest& request, const cv::
     Run(opening, request, TOpeningStep::Detector, needs,
         [&] { opening.Box = DetectedBox(opening.Bitmap, grey); });
     Run(opening, request, TOpeningStep::Points, needs, [&] {
-        TCanvas canvas(opening.Bitmap);
-        DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
+        if (request.BitmapWanted) {
+            TCanvas canvas(opening.Bitmap);
+            DrawCentreCross(canvas, {int(opening.Box.center.x), int(opening.Box.center.y)});
+        }
         opening.Placement = PlaceMeasuringPoints(opening.Box, request.AutoCalculation);
     });
     if (!request.AutoCalculation) {
         return;
     }
     Run(opening, request, TOpeningStep::FocalLength, needs, [&] {
-        TCanvas canvas(opening.Bitmap);
-        DrawBoxOutline(canvas, opening.Placement.Corners);
+        if (request.BitmapWanted) {
+            TCanvas canvas(opening.Bitmap);
+            DrawBoxOutline(canvas, opening.Placement.Corners);
+        }
         const TPlacement& points = opening.Placement;
         opening.FocalLength =
             CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec, request.Optics);
     });
     TPreciseOutcome& precise = opening.Precise;
     if (opening.StoppedAt() == TOpeningStep::Done && precise.Fit) {
-        DrawFittedLimb(opening.Bitmap, *precise.Fit);
+        if (request.BitmapWanted) {
+            DrawFittedLimb(opening.Bitmap, *precise.Fit);
+        }
         precise.Result = PreciseResultOf(*precise.Fit, *request.Precise, request.Optics);
     }
 }

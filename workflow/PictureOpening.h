@@ -30,6 +30,9 @@ struct TOpeningRequest {
     std::optional<TPreciseRequest> Precise; // no precise fit without it
     bool QuietDecoders = false;             // see DecodeSource
     std::string PictureName;                // names it when memory runs out; "" the picture
+    // A front shows or writes the bitmap: its marks are drawn. Without, nothing is drawn and a
+    // grey picture gets no bitmap at all (its 8-bit grey serves the detector).
+    bool BitmapWanted = true;
     // Called before each step from the working image on, with what the steps before it
     // found; false cancels the opening there.
     std::function<bool(TOpeningStep next, const TOpening& so_far)> Progress;
@@ -42,7 +45,8 @@ struct TOpeningFailure {
 
 struct TOpening {
     // The working image (24-bit) with the centre cross and, with "Auto calculation", the box
-    // outline drawn into it, and the fitted limb once the whole opening succeeded.
+    // outline drawn into it, and the fitted limb once the whole opening succeeded; null for a
+    // grey picture unless BitmapWanted.
     QImage Bitmap;
     TCvBox2D Box; // all zero when no disk is brighter than the threshold
     TPlacement Placement;

@@ -26,6 +26,41 @@ constexpr double FinestRounding = 1.001;
 
 using TSampleColumns = std::vector<std::array<double, Columns>>;
 
+// The columns met along one row of a grid (one blur), by distance from the limb: where the
+// offsets step as the samples do, most distances of a row recur. Each is kept with its exact
+// distance and given back for that very value only, so the fit is the same to the last bit.
+class TColumnMemo {
+public:
+    TColumnMemo(const TProfileMean& m, double offsetLow, double offsetHigh, double step)
+        : FOrigin(offsetLow - m.X.back()), FStep(step),
+          FSlots(std::size_t((offsetHigh - offsetLow + m.X.back() - m.X.front()) / step) +
+                 SlotMargin) {}
+
+    template <typename Compute> const std::array<double, Columns>& At(double t, Compute&& compute) {
+        const double place = std::round((t - FOrigin) / FStep);
+        if (!(place >= 0 && place < double(FSlots.size()))) {
+            FScratch = compute(t);
+            return FScratch;
+        }
+        TSlot& slot = FSlots[std::size_t(place)];
+        if (!slot.Filled || slot.T != t) {
+            slot = {true, t, compute(t)};
+        }
+        return slot.Values;
+    }
+
+private:
+    static constexpr std::size_t SlotMargin = 2; // both ends of the range, rounded
+    struct TSlot {
+        bool Filled = false;
+        double T = 0;
+        std::array<double, Columns> Values{};
+    };
+    double FOrigin, FStep;
+    std::vector<TSlot> FSlots;
+    std::array<double, Columns> FScratch{};
+};
+
 // The heights x from the least squares over the samples that count.
 bool SolveCounted(const TProfileMean& m, const TSampleColumns& columns,
                   const std::vector<bool>& counted, std::array<double, Columns>& x) {
@@ -34,9 +69,15 @@ bool SolveCounted(const TProfileMean& m, const TSampleColumns& columns,
     for (std::size_t i = 0; i < m.X.size(); ++i) {
         for (int r = 0; counted[i] && r < m.Terms; ++r) {
             b[r] += columns[i][r] * m.Y[i];
-            for (int c = 0; c < m.Terms; ++c) {
+            // The matrix is symmetric: each product once, the same sums mirrored.
+            for (int c = r; c < m.Terms; ++c) {
                 a[r][c] += columns[i][r] * columns[i][c];
             }
+        }
+    }
+    for (int r = 0; r < m.Terms; ++r) {
+        for (int c = 0; c < r; ++c) {
+            a[r][c] = a[c][r];
         }
     }
     return SolveNormal(a, b, m.Terms, x);
@@ -59,14 +100,16 @@ double CountedSse(const TProfileMean& m, const TSampleColumns& columns,
 // sample counts only where the model falls below it, found by growing the set of those that
 // count until the model passes above all the others.
 TModelFit FitAt(const TProfileMean& m, double offset, double sigma,
-                const TColumnTable* table = nullptr) {
+                const TColumnTable* table = nullptr, TColumnMemo* memo = nullptr) {
     thread_local TSampleColumns columns;
     thread_local std::vector<bool> counted;
     columns.resize(m.X.size());
     counted.assign(m.X.size(), true);
     const TBlurredParts parts = PartsBlurredBy(m, sigma);
+    const auto compute = [&](double t) { return ColumnsAt(parts, t, sigma, table); };
     for (std::size_t i = 0; i < m.X.size(); ++i) {
-        columns[i] = ColumnsAt(parts, offset - m.X[i], sigma, table);
+        const double t = offset - m.X[i];
+        columns[i] = memo ? memo->At(t, compute) : compute(t);
         counted[i] = m.Floor.empty() || !m.Floor[i];
     }
     TModelFit fit;
@@ -101,8 +144,9 @@ TModelFit SearchGrid(const TProfileMean& m, double offsetLow, double offsetHigh,
     }
     std::vector<TModelFit> rows(sigmas.size());
     const auto searchRow = [&](std::size_t row) {
+        TColumnMemo memo(m, offsetLow, offsetHigh, offsetStep);
         for (double offset = offsetLow; offset <= offsetHigh + GridRounding; offset += offsetStep) {
-            const TModelFit fit = FitAt(m, offset, sigmas[row], table);
+            const TModelFit fit = FitAt(m, offset, sigmas[row], table, &memo);
             if (fit.Sse < rows[row].Sse) {
                 rows[row] = fit;
             }

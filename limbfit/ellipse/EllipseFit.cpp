@@ -45,6 +45,27 @@ TEllipse WithParameters(const TEllipse& e, const std::array<double, EllipseParam
     return {p[CenterXParam], p[CenterYParam], p[SemiMajorParam], p[AngleParam], e.AxisRatio};
 }
 
+// An ellipse with its turn's cosine and sine worked out once for the many points measured.
+struct TTurnedEllipse {
+    explicit TTurnedEllipse(const TEllipse& ellipse)
+        : E(ellipse), C(std::cos(ellipse.Angle_rad)), S(std::sin(ellipse.Angle_rad)) {}
+    double Distance(double x, double y) const {
+        const double dx = x - E.CenterX, dy = y - E.CenterY;
+        const double u = (dx * C + dy * S) / E.SemiMajor;
+        const double v = (-dx * S + dy * C) / (E.SemiMajor * E.AxisRatio);
+        const double rho = std::hypot(u, v);
+        if (rho == 0) {
+            return -E.AxisRatio * E.SemiMajor;
+        }
+        // Gradient of rho in pixels; the distance is (rho - 1) over its length.
+        const double gu = u / (rho * E.SemiMajor);
+        const double gv = v / (rho * E.SemiMajor * E.AxisRatio);
+        return (rho - 1) / std::hypot(gu, gv);
+    }
+    TEllipse E;
+    double C, S;
+};
+
 // Distances and their derivatives by the parameters (central differences).
 cv::Mat Jacobian(const std::vector<TPoint2>& pts, const TEllipse& e, int count) {
     cv::Mat J(int(pts.size()), count, CV_64F);
@@ -54,11 +75,11 @@ cv::Mat Jacobian(const std::vector<TPoint2>& pts, const TEllipse& e, int count) 
         auto plus = Parameters(e), minus = Parameters(e);
         plus[c] += steps[c];
         minus[c] -= steps[c];
-        const TEllipse ep = WithParameters(e, plus), em = WithParameters(e, minus);
+        const TTurnedEllipse ep(WithParameters(e, plus)), em(WithParameters(e, minus));
         for (int k = 0; k < int(pts.size()); ++k) {
-            J.at<double>(k, c) = (EllipseDistance(ep, pts[k].X, pts[k].Y) -
-                                  EllipseDistance(em, pts[k].X, pts[k].Y)) /
-                                 (2 * steps[c]);
+            J.at<double>(k, c) =
+                (ep.Distance(pts[k].X, pts[k].Y) - em.Distance(pts[k].X, pts[k].Y)) /
+                (2 * steps[c]);
         }
     }
     return J;
@@ -66,8 +87,9 @@ cv::Mat Jacobian(const std::vector<TPoint2>& pts, const TEllipse& e, int count) 
 
 std::vector<double> Distances(const std::vector<TPoint2>& pts, const TEllipse& e) {
     std::vector<double> d(pts.size());
+    const TTurnedEllipse turned(e);
     for (std::size_t k = 0; k < pts.size(); ++k) {
-        d[k] = EllipseDistance(e, pts[k].X, pts[k].Y);
+        d[k] = turned.Distance(pts[k].X, pts[k].Y);
     }
     return d;
 }
@@ -179,18 +201,7 @@ double EllipseRadiusToward(const TEllipse& e, double angle_rad) {
 }
 
 double EllipseDistance(const TEllipse& e, double x, double y) {
-    const double c = std::cos(e.Angle_rad), s = std::sin(e.Angle_rad);
-    const double dx = x - e.CenterX, dy = y - e.CenterY;
-    const double u = (dx * c + dy * s) / e.SemiMajor;
-    const double v = (-dx * s + dy * c) / (e.SemiMajor * e.AxisRatio);
-    const double rho = std::hypot(u, v);
-    if (rho == 0) {
-        return -e.AxisRatio * e.SemiMajor;
-    }
-    // Gradient of rho in pixels; the distance is (rho - 1) over its length.
-    const double gu = u / (rho * e.SemiMajor);
-    const double gv = v / (rho * e.SemiMajor * e.AxisRatio);
-    return (rho - 1) / std::hypot(gu, gv);
+    return TTurnedEllipse(e).Distance(x, y);
 }
 
 bool FitEllipseRobust(const std::vector<TPoint2>& points, const TEllipse& start, bool fitAngle,

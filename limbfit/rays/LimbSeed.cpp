@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,6 +25,8 @@ constexpr double MinimumArea_px = 12;
 // flatter sky moves the threshold's outline by less than the noise, and its plane would only
 // add the tiles' own noise (taken off always, it moved dark-sky pictures of the rendered sets).
 constexpr double FlatSkySpan = 0.06;
+// Far above a float subtraction's relative rounding (6e-8): a bound on what it moves a level.
+constexpr double FloatRounding = 1e-6;
 
 cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {
     cv::Mat reduced = picture;
@@ -44,12 +47,67 @@ cv::Mat ReducedGrey(const cv::Mat& picture, int factor) {
     return result;
 }
 
-double Percentile(const cv::Mat& grey, double share) {
+// A strided sample of this many values brackets a rank: the values outside the bracket are
+// only counted, so a percentile orders a few per cent of the frame instead of a copy of it.
+constexpr std::size_t RankSample = 16384;
+// Sample ranks either side of the rank's expected place: five times the most a rank scatters
+// in such a sample (sqrt(n) / 2, 64 here), so a bracket that misses, then a whole ordering,
+// is rare.
+constexpr std::ptrdiff_t BracketRanks = 320;
+
+// The value nth_element puts at `rank` of all the values, exactly, or nullopt where the
+// bracket misses it (or a value is not a number, which orders by no rule).
+std::optional<float> BracketedValueAt(const cv::Mat& grey, std::size_t rank) {
+    const std::size_t count = grey.total();
+    const float* values = grey.ptr<float>();
+    std::vector<float> sample;
+    for (std::size_t i = 0; i < RankSample; ++i) {
+        sample.push_back(values[i * count / RankSample]);
+    }
+    const auto expected = std::ptrdiff_t(rank * RankSample / count);
+    const auto lowRank = expected - BracketRanks, highRank = expected + BracketRanks;
+    const auto sampleAt = [&](std::ptrdiff_t k) {
+        std::nth_element(sample.begin(), sample.begin() + k, sample.end());
+        return sample[std::size_t(k)];
+    };
+    const float low = lowRank < 0 ? -INFINITY : sampleAt(lowRank);
+    const float high = highRank >= std::ptrdiff_t(RankSample) ? INFINITY : sampleAt(highRank);
+    std::size_t below = 0;
+    std::vector<float> inside;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = values[i];
+        if (std::isnan(v)) {
+            return std::nullopt;
+        }
+        below += v < low;
+        if (v >= low && v <= high) {
+            inside.push_back(v);
+        }
+    }
+    if (rank < below || rank - below >= inside.size()) {
+        return std::nullopt;
+    }
+    const auto at = inside.begin() + std::ptrdiff_t(rank - below);
+    std::nth_element(inside.begin(), at, inside.end());
+    return *at;
+}
+
+} // namespace
+
+double PercentileOf(const cv::Mat& grey, double share) {
+    const auto rank = static_cast<std::size_t>(share * double(grey.total() - 1));
+    if (grey.isContinuous() && grey.total() > 2 * RankSample) {
+        if (const auto value = BracketedValueAt(grey, rank)) {
+            return *value;
+        }
+    }
     std::vector<float> values(grey.begin<float>(), grey.end<float>());
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(share * (values.size() - 1));
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);
     std::nth_element(values.begin(), at, values.end());
     return *at;
 }
+
+namespace {
 
 // The plane fitted on the copy reduced by `factor`, in the picture's own pixels.
 TSkyPlane FullScale(const TSkyPlane& reduced, int factor) {
@@ -80,7 +138,18 @@ struct TLevels {
 };
 
 TLevels LevelsOf(const cv::Mat& grey) {
-    return {Percentile(grey, SkyPercentile), Percentile(grey, HighlightPercentile)};
+    return {PercentileOf(grey, SkyPercentile), PercentileOf(grey, HighlightPercentile)};
+}
+
+// Whether the plane would surely be left on, known from the levels `kept` with it: taking
+// off a plane that spans `span` moves each level by at most that (and the float subtraction's
+// rounding), so the contrast without it is at least the contrast with it less as much.
+bool SurelyFlat(const cv::Mat& grey, const TSkyPlane& sky, double span, const TLevels& kept) {
+    double least = 0, most = 0;
+    cv::minMaxLoc(grey, &least, &most);
+    const double largest = std::max(std::abs(least), std::abs(most)) + std::abs(sky.Level) + span;
+    const double rounding = FloatRounding * largest;
+    return span <= FlatSkySpan * (kept.Highlights - kept.Sky - span - 2 * rounding);
 }
 
 // The seed on the reduced grey copy (reduced by `factor`) of those levels, its sky's plane
@@ -138,10 +207,15 @@ std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture) {
         std::max(1, int(std::ceil(double(std::max(picture.cols, picture.rows)) / CoarseSide_px)));
     const cv::Mat reduced = ReducedGrey(picture, factor);
     const TSkyPlane plane = FitSkyPlane(reduced);
+    const double span = SpanAcross(plane, reduced);
+    const TLevels kept = LevelsOf(reduced);
+    if (SurelyFlat(reduced, plane, span, kept)) {
+        return SeedOn(reduced, kept, factor, {});
+    }
     const cv::Mat flat = WithoutSky(reduced, plane);
     const TLevels levels = LevelsOf(flat);
-    if (SpanAcross(plane, reduced) > FlatSkySpan * (levels.Highlights - levels.Sky)) {
+    if (span > FlatSkySpan * (levels.Highlights - levels.Sky)) {
         return SeedOn(flat, levels, factor, FullScale(plane, factor));
     }
-    return SeedOn(reduced, LevelsOf(reduced), factor, {});
+    return SeedOn(reduced, kept, factor, {});
 }

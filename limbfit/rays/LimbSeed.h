@@ -23,3 +23,7 @@ struct TLimbSeed {
 
 // nullopt for an empty or featureless picture, or when the region is only a few pixels.
 std::optional<TLimbSeed> FindLimbSeed(const cv::Mat& picture);
+
+// The value at `share` (0 to 1) of a CV_32F picture's values in order, exactly as ordering a
+// copy of them all gives it (the lower of two neighbours: no interpolation), without the copy.
+double PercentileOf(const cv::Mat& grey, double share);

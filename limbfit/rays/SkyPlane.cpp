@@ -41,16 +41,20 @@ double Quantile(std::vector<double> values, double share) {
 std::vector<TTile> DarkTiles(const cv::Mat& grey) {
     const int side = std::max(MinimumTileSide_px, std::max(grey.cols, grey.rows) / TilesPerSide);
     std::vector<TTile> tiles;
+    std::vector<float> values;
     for (int y0 = 0; y0 < grey.rows; y0 += side) {
         for (int x0 = 0; x0 < grey.cols; x0 += side) {
             const int x1 = std::min(grey.cols, x0 + side), y1 = std::min(grey.rows, y0 + side);
-            std::vector<double> values;
+            // Floats order as their doubles do: the same value, from half the copying.
+            values.clear();
             for (int y = y0; y < y1; ++y) {
                 const float* row = grey.ptr<float>(y);
                 values.insert(values.end(), row + x0, row + x1);
             }
-            tiles.push_back({0.5 * (x0 + x1 - 1), 0.5 * (y0 + y1 - 1),
-                             Quantile(std::move(values), TileDarkShare)});
+            const auto at =
+                values.begin() + std::ptrdiff_t(TileDarkShare * double(values.size() - 1));
+            std::nth_element(values.begin(), at, values.end());
+            tiles.push_back({0.5 * (x0 + x1 - 1), 0.5 * (y0 + y1 - 1), double(*at)});
         }
     }
     return tiles;

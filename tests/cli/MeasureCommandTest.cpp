@@ -97,6 +97,23 @@ TEST_F(MeasureCommand, GreyColourAndDeepPicturesGiveTheDisksFocalLength) {
     }
 }
 
+// Jobs beyond the cores would only hold more pictures in memory: cut to the cores, and said;
+// the results are those of one job.
+TEST_F(MeasureCommand, JobsBeyondTheCoresAreCutAndSaid) {
+    const QStringList files{Write("a.png", DiskPicture(CV_8UC3, 200)),
+                            Write("b.png", DiskPicture(CV_8UC1, 200))};
+    const TCliResult one = RunCli(QStringList{"measure"} + files + JupiterOptions << "--jobs"
+                                                                                  << "1");
+    const TCliResult many = RunCli(QStringList{"measure"} + files + JupiterOptions << "--jobs"
+                                                                                   << "256");
+    ASSERT_EQ(many.Status, ExitSuccess) << many.Err.toStdString();
+    EXPECT_TRUE(one.Err.isEmpty()) << one.Err.toStdString();
+    EXPECT_TRUE(many.Err.contains(QRegularExpression(
+        "^orvalis-cli: --jobs 256 is more than the \\d+ cores this process may use: \\d+ jobs\n$")))
+        << many.Err.toStdString();
+    EXPECT_EQ(many.Out, one.Out);
+}
+
 // Text output: the window's focal-length label and information rows, the locale's separator.
 TEST_F(MeasureCommand, TextLineInTheUsersLocale) {
     const QString file = Write("disk.png", DiskPicture(CV_8UC3, 200));

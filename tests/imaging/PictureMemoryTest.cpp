@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,32 @@ TEST(PictureMemory, BytesKeepWhatTheyHoldWhenTheyOutgrowTheirRoom) {
     EXPECT_EQ(std::memcmp(bytes.Data(), "abc", 3), 0);
     bytes.Resize(2);
     EXPECT_EQ(std::span<const uint8_t>(bytes).size(), 2u);
+}
+
+// Freed picture buffers are handed out again: each picture held at once must still have
+// memory of its own, whatever sizes come and go, and hold what was written into it.
+bool FilledWith(const cv::Mat& picture, double value) {
+    const cv::Mat expected(picture.size(), picture.type(), cv::Scalar::all(value));
+    return cv::norm(picture, expected, cv::NORM_INF) == 0;
+}
+
+TEST(PictureMemory, ReusedBuffersAreNeverSharedNorShort) {
+    KeepPicturesInPictureMemory();
+    const int rows[] = {1500, 1500, 1400, 1500, 2000, 1500, 1400, 2000};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<cv::Mat> held;
+        for (const int r : rows) {
+            held.emplace_back(r, 1500, CV_8UC3, cv::Scalar::all(double(held.size() + 1)));
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(FilledWith(held[k], double(k + 1)));
+        }
+        held.erase(held.begin() + 1, held.begin() + 4); // some freed while others stay
+        held.emplace_back(1500, 1500, CV_8UC3, cv::Scalar::all(9));
+        EXPECT_TRUE(FilledWith(held.front(), 1));
+        EXPECT_TRUE(FilledWith(held.back(), 9));
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "tools/synth/SyntheticPlanet.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,5 +72,43 @@ INSTANTIATE_TEST_SUITE_P(
                     TSeedCase{"TwilightPlanet", 40, 2, 0.3, 0.15, 0.3, true},
                     TSeedCase{"DaylightSunFillingTheFrame", 150, 1.15, 0.3, 0.15, 0.25, true}),
     [](const auto& info) { return info.param.Name; });
+
+} // namespace
+
+namespace {
+
+double OrderedCopyAt(const cv::Mat& grey, double share) {
+    std::vector<float> values(grey.begin<float>(), grey.end<float>());
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(share * double(values.size() - 1))];
+}
+
+// The seed's levels without a sorted copy must be the sorted copy's values exactly: on noise,
+// on a sky of few levels with long ties, with a disk filling most of the frame, at both ends.
+TEST(LimbSeedPercentile, ExactlyTheOrderedValue) {
+    struct TCase {
+        const char* Name;
+        cv::Mat Grey;
+    };
+    cv::RNG rng(7);
+    cv::Mat noise(548, 968, CV_32F);
+    rng.fill(noise, cv::RNG::NORMAL, 100, 10);
+    cv::Mat levels(548, 968, CV_32F);
+    rng.fill(levels, cv::RNG::UNIFORM, 0, 4);
+    levels.convertTo(levels, CV_8U);
+    levels.convertTo(levels, CV_32F);
+    cv::Mat disk = noise.clone();
+    cv::circle(disk, {480, 270}, 260, cv::Scalar(4000), cv::FILLED);
+    cv::Mat small(20, 30, CV_32F);
+    rng.fill(small, cv::RNG::UNIFORM, 0, 1);
+    const TCase cases[] = {
+        {"noise", noise}, {"few levels", levels}, {"disk", disk}, {"small", small}};
+    for (const TCase& c : cases) {
+        for (const double share : {0.0, 0.02, 0.5, 0.998, 1.0}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(share));
+            EXPECT_EQ(PercentileOf(c.Grey, share), OrderedCopyAt(c.Grey, share));
+        }
+    }
+}
 
 } // namespace

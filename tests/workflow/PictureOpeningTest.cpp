@@ -85,3 +85,39 @@ TEST(PictureOpening, TheLimbFitSaysWhyItHasNoResult) {
     EXPECT_EQ(*blank.Precise.NoFit, TLimbNoFit::NoBody);
     EXPECT_TRUE(blank.Precise.Failure.empty());
 }
+
+// A bitmap that nothing shows or writes gets no marks, a grey picture no bitmap at all, and
+// the measurement stays the same.
+TEST(PictureOpening, BitmapAndMarksOnlyWhereShownOrWritten) {
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        cv::Mat picture = cv::imdecode(DiskPng(), cv::IMREAD_UNCHANGED);
+        if (grey) {
+            cv::cvtColor(picture, picture, cv::COLOR_BGR2GRAY);
+        }
+        std::vector<std::uint8_t> bytes;
+        cv::imencode(".png", picture, bytes);
+        const TOpening marked = OpenPicture(PictureBytes(bytes), Request());
+        TOpeningRequest bare = Request();
+        bare.BitmapWanted = false;
+        const TOpening unmarked = OpenPicture(PictureBytes(bytes), bare);
+        ASSERT_EQ(unmarked.StoppedAt(), TOpeningStep::Done);
+        ASSERT_TRUE(marked.FocalLength && unmarked.FocalLength);
+        EXPECT_EQ(unmarked.FocalLength->FocalLengthMm, marked.FocalLength->FocalLengthMm);
+        EXPECT_EQ(unmarked.Placement.Point1, marked.Placement.Point1);
+        EXPECT_EQ(unmarked.Bitmap.isNull(), grey);
+        if (grey) {
+            continue;
+        }
+        EXPECT_NE(marked.Bitmap, unmarked.Bitmap);
+        // Unmarked, the bitmap holds only the picture's own greys.
+        const QImage shown = unmarked.Bitmap.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
