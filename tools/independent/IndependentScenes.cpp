@@ -25,6 +25,7 @@ constexpr double ColourWavelengths_nm[] = {465, 540, 630};
 // The seeing's width grows as the wavelength to the -1/5 (Fried 1966, JOSA 56, 1372).
 constexpr double SeeingWavelengthPower = -0.2;
 constexpr double SeeingReference_nm = 550;
+constexpr double SeeingFwhmMin_px = 0.8; // no camera's picture of a point is sharper
 // Every sixth picture is taken above the air (a solar satellite's, a balloon's).
 constexpr int AboveTheAirEvery = 6;
 constexpr int ColourEvery = 4;   // the colour pictures' share
@@ -38,14 +39,18 @@ void DrawChannels(TDraw& draw, int index, const TBodyFrame& frame, TIndependentC
         // A mono camera behind a filter from blue to the near infrared.
         wavelengths.push_back(draw.Uniform(frame.Sun ? 430 : 450, frame.Sun ? 800 : 850));
     }
-    const double fwhm550 = frame.Sun ? draw.Uniform(1.5, 4.5) / c.Scene.Optics.Scale_arcsecPerPx
-                                     : draw.Uniform(1.0, 4.5);
+    // The Sun's seeing in arc seconds, at least the optics' and the pixels' own blur.
+    const double fwhm550 = frame.Sun
+                               ? std::max(draw.Uniform(1.5, 4.5) / c.Scene.Optics.Scale_arcsecPerPx,
+                                          draw.Uniform(1.0, 1.6))
+                               : draw.Uniform(1.0, 4.5);
     c.Scene.Channels.clear();
     for (const double wavelength : wavelengths) {
         TChannel channel;
         channel.Wavelength_nm = wavelength;
-        channel.SeeingFwhm_px = std::max(
-            0.8, fwhm550 * std::pow(wavelength / SeeingReference_nm, SeeingWavelengthPower));
+        channel.SeeingFwhm_px =
+            std::max(SeeingFwhmMin_px,
+                     fwhm550 * std::pow(wavelength / SeeingReference_nm, SeeingWavelengthPower));
         frame.Light(draw, channel);
         c.Scene.Channels.push_back(channel);
     }
@@ -74,27 +79,24 @@ void DrawAir(TDraw& draw, int index, const TBodyFrame& frame, TIndependentScene&
     air.DispersionCorrected = draw.Chance(0.5);
 }
 
-// A stack (most), a single frame, an 8-bit capture, or a camera's tone-mapped file.
+// A stack (most), a single frame, an 8-bit capture, or a camera's tone-mapped file. The
+// camera's gain is set so that the body's brightest pixel reaches a share of the converter's
+// range, as observers expose: the full well is the electrons at that gain's full scale.
 void DrawCamera(TDraw& draw, int index, const TBodyFrame& frame, TIndependentScene& s) {
     TCamera& cam = s.Camera;
     const int kind = index % 6;
-    cam.FullWell_e = draw.LogUniform(8000, 60000);
-    cam.ReadNoise_e = draw.Uniform(0.8, 3.5);
-    cam.Bits = kind == 4 ? 8 : (draw.Chance(0.5) ? 12 : (draw.Chance(0.5) ? 14 : 16));
-    cam.Bias_adu = std::ldexp(draw.Uniform(0.005, 0.04), cam.Bits);
-    cam.MsbAligned = draw.Chance(0.7);
     cam.Frames = kind == 3 || kind == 5 ? 1 : int(draw.LogUniform(30, 3000));
-    const double exposure =
-        cam.Frames == 1 ? draw.LogUniform(500, 10000) / cam.FullWell_e : draw.Uniform(0.25, 0.85);
-    cam.Peak_e = std::min(0.9, exposure) * cam.FullWell_e;
-    if (index == ClippedIndex) {
-        cam.Peak_e = cam.FullWell_e * draw.Uniform(1.15, 2);
-    }
+    cam.Peak_e = cam.Frames == 1 ? draw.LogUniform(500, 10000) : draw.LogUniform(300, 20000);
     cam.SkyLevel = frame.Twilight ? draw.Uniform(0.05, 0.3) : draw.Uniform(0.001, 0.02);
     cam.SkyGradient = draw.Uniform(0, 0.6);
     cam.SkyGradientAngle_deg = draw.Uniform(0, 360);
+    const double fill = index == ClippedIndex ? draw.Uniform(1.15, 2) : draw.Uniform(0.25, 0.85);
+    cam.FullWell_e = cam.Peak_e * (1 + cam.SkyLevel) / fill;
+    cam.ReadNoise_e = draw.Uniform(0.8, 3.5);
+    cam.Bits = kind == 4 || kind == 5 ? 8 : (draw.Chance(0.5) ? 12 : (draw.Chance(0.5) ? 14 : 16));
+    cam.Bias_adu = std::ldexp(draw.Uniform(0.005, 0.04), cam.Bits);
+    cam.MsbAligned = draw.Chance(0.7);
     if (kind == 5) {
-        cam.Bits = 8;
         cam.Tone = draw.Chance(0.5) ? TToneCurve::Srgb : TToneCurve::Gamma;
         cam.Gamma = draw.Uniform(1.8, 2.4);
         cam.JpegQuality = draw.Chance(0.6) ? int(draw.Uniform(70, 95.99)) : 0;
