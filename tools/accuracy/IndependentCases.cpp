@@ -2,6 +2,7 @@
 
 #include "astro/SaturnRings.h"
 #include "measure/PreciseFocalLength.h"
+#include "tools/independent/CameraRecord.h"
 #include "tools/independent/IndependentRender.h"
 #include "tools/independent/IndependentScenes.h"
 

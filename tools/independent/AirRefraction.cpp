@@ -51,6 +51,18 @@ double AirRefractivity(double wavelength_nm) {
     return (8342.13 + 2406030 / (130 - sigma2) + 15997 / (38.9 - sigma2)) * 1e-8;
 }
 
+TSqueeze AirSqueeze(const TAir& air) {
+    if (!air.Present || air.Pressure_hPa <= 0) {
+        return {};
+    }
+    const double h = air.TrueAltitude_deg;
+    const double slope = (Refraction_deg(air, h + DerivativeStep_deg, 1) -
+                          Refraction_deg(air, h - DerivativeStep_deg, 1)) /
+                         (2 * DerivativeStep_deg);
+    const double apparent = h + Refraction_deg(air, h, 1);
+    return {1 + slope, std::cos(apparent * DegreesToRadians) / std::cos(h * DegreesToRadians)};
+}
+
 TRefraction::TRefraction(const TAir& air, double scale_arcsecPerPx, double wavelength_nm,
                          double referenceWavelength_nm, double reach_px)
     : Present_(air.Present && air.Pressure_hPa > 0), Step_px_(TableStep_px), Reach_px_(reach_px) {

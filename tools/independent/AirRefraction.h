@@ -16,6 +16,14 @@ double SaemundssonRefraction_arcmin(double trueAltitude_deg, double pressure_hPa
 // The refractivity n - 1 of standard air at a wavelength (Edlen 1966, Metrologia 2, 71).
 double AirRefractivity(double wavelength_nm);
 
+// The factors by which the air scales a small disk at the body's altitude along the vertical
+// and across it (1 without air).
+struct TSqueeze {
+    double Vertical = 1, Horizontal = 1;
+    double MeanShrink() const { return 1 - (Vertical + Horizontal) / 2; }
+};
+TSqueeze AirSqueeze(const TAir& air);
+
 // The map from a picture's apparent offsets to their true ones for one wavelength, in pixels
 // from the body's centre, over offsets up to `reach` along the vertical. The picture places
 // the centre where the reference wavelength shows it.

@@ -64,7 +64,7 @@ cv::Mat Stored(const TCamera& camera, const cv::Mat& counts) {
             v = FileMax8 * EncodeTone(camera.Tone, camera.Gamma, std::clamp(v, 0.0, 1.0));
         });
         linear.convertTo(out, CV_8U);
-    } else if (camera.Bits == 8 && camera.Frames == 1) {
+    } else if (FileDepth(camera) == 8) {
         counts.convertTo(out, CV_8U);
     } else if (camera.Frames > 1) {
         counts.convertTo(out, CV_16U, FileMax16 / MaxCount(camera));
@@ -99,6 +99,10 @@ cv::Mat Jpeg(const cv::Mat& picture, int quality) {
 }
 
 } // namespace
+
+int FileDepth(const TCamera& camera) {
+    return camera.Tone != TToneCurve::Linear || (camera.Bits == 8 && camera.Frames == 1) ? 8 : 16;
+}
 
 double EncodeTone(TToneCurve curve, double gamma, double linear) {
     switch (curve) {

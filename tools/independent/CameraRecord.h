@@ -17,6 +17,9 @@ cv::Mat SkyElectrons(const TCamera& camera, int width, int height);
 // CV_8U when the converter or the tone curve gives 8 bits, CV_16U otherwise.
 cv::Mat RecordPicture(const TCamera& camera, const std::vector<cv::Mat>& electrons);
 
+// The file's bits per sample: 8 for an 8-bit frame or a tone-mapped file, 16 otherwise.
+int FileDepth(const TCamera& camera);
+
 // The converter's counts of one plane of expected electrons (CV_64F, not rounded for a stack).
 cv::Mat ConvertedCounts(const TCamera& camera, const cv::Mat& electrons, unsigned streamSeed);
 

@@ -26,8 +26,10 @@ constexpr double ColourWavelengths_nm[] = {465, 540, 630};
 constexpr double SeeingWavelengthPower = -0.2;
 constexpr double SeeingReference_nm = 550;
 constexpr double SeeingFwhmMin_px = 0.8; // no camera's picture of a point is sharper
-// Every sixth picture is taken above the air (a solar satellite's, a balloon's).
-constexpr int AboveTheAirEvery = 6;
+// Every seventh picture is taken above the air (a solar satellite's, a balloon's), at an
+// index apart from the tone-mapped files' so that the two flaws are told apart.
+constexpr int AboveTheAirEvery = 7;
+constexpr int AboveTheAirIndex = 3;
 constexpr int ColourEvery = 4;   // the colour pictures' share
 constexpr int ClippedIndex = 13; // one picture in each category is over-exposed
 
@@ -71,7 +73,7 @@ void DrawOptics(TDraw& draw, const TBodyFrame& frame, TIndependentCase& c) {
 
 void DrawAir(TDraw& draw, int index, const TBodyFrame& frame, TIndependentScene& s) {
     TAir& air = s.Air;
-    air.Present = index % AboveTheAirEvery != AboveTheAirEvery - 1;
+    air.Present = index % AboveTheAirEvery != AboveTheAirIndex;
     air.TrueAltitude_deg = draw.Uniform(frame.LowestAltitude_deg, frame.HighestAltitude_deg);
     air.Pressure_hPa = draw.Uniform(850, 1030); // sea level to 1500 m
     air.Temperature_C = draw.Uniform(-5, 25);
@@ -120,28 +122,38 @@ void PlaceBody(TDraw& draw, int index, const TBodyFrame& frame, TIndependentScen
     }
 }
 
+template <typename... T> std::string Printed(const char* format, T... values) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+std::string DescribeAir(const TIndependentScene& s) {
+    if (!s.Air.Present) {
+        return "no air";
+    }
+    const bool dispersed = s.Channels.size() == 3 && !s.Air.DispersionCorrected;
+    return Printed("alt %.1f shrink %.3f %%%s", s.Air.TrueAltitude_deg,
+                   100 * AirSqueeze(s.Air).MeanShrink(), dispersed ? " dispersed" : "");
+}
+
+std::string DescribeCamera(const TCamera& c) {
+    const char* tone = c.Tone == TToneCurve::Srgb    ? " srgb"
+                       : c.Tone == TToneCurve::Gamma ? " gamma"
+                                                     : "";
+    return Printed("%d-bit %s x%d peak %.0f e sky %.3f%s%s%s", c.Bits, c.MsbAligned ? "msb" : "lsb",
+                   c.Frames, c.Peak_e, c.SkyLevel, c.Bayer ? " bayer" : "", tone,
+                   c.JpegQuality > 0 ? " jpeg" : "");
+}
+
+// What the verbose lines say of the picture, after the first renderer's flaws.
 std::string Describe(const TIndependentCase& c) {
     const TIndependentScene& s = c.Scene;
     const TChannel& ch = s.Channels[s.Channels.size() / 2];
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "| %s fwhm %.2f beta %.1f lambda/D %.2f obstr %.2f | %s %.0f nm | %s | %d-bit "
-                  "%s x%d peak %.0f e | sky %.3f%s%s%s",
-                  s.Channels.size() == 3 ? "colour" : "grey", ch.SeeingFwhm_px, s.Optics.MoffatBeta,
-                  LambdaOverD_px(ch, s.Optics), s.Optics.Obstruction,
-                  s.Body.Rings ? "rings" : "globe", ch.Wavelength_nm,
-                  s.Air.Present
-                      ? ("alt " + std::to_string(s.Air.TrueAltitude_deg).substr(0, 4) +
-                         (s.Channels.size() == 3 && !s.Air.DispersionCorrected ? " dispersed" : ""))
-                            .c_str()
-                      : "no air",
-                  s.Camera.Bits, s.Camera.MsbAligned ? "msb" : "lsb", s.Camera.Frames,
-                  s.Camera.Peak_e, s.Camera.SkyLevel, s.Camera.Bayer ? " bayer" : "",
-                  s.Camera.Tone == TToneCurve::Srgb    ? " srgb"
-                  : s.Camera.Tone == TToneCurve::Gamma ? " gamma"
-                                                       : "",
-                  s.Camera.JpegQuality > 0 ? " jpeg" : "");
-    return text;
+    return Printed(" | %s %.0f nm fwhm %.2f beta %.1f lambda/D %.2f obstr %.2f | ",
+                   s.Channels.size() == 3 ? "colour" : "grey", ch.Wavelength_nm, ch.SeeingFwhm_px,
+                   s.Optics.MoffatBeta, LambdaOverD_px(ch, s.Optics), s.Optics.Obstruction) +
+           DescribeAir(s) + " | " + DescribeCamera(s.Camera);
 }
 
 double BlurSigma(const TIndependentScene& s) {

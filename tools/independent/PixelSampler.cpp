@@ -71,6 +71,22 @@ double PixelLight(const TSceneLight& light, const TChannelMap& map, const TChann
     return sum / (n * n);
 }
 
+// One channel's plane: the pixels within the light's reach sampled, the others dark.
+cv::Mat SamplePlane(const TSceneLight& light, const TChannelMap& map, const TChannel& channel,
+                    int width, int height, double reach_px) {
+    cv::Mat plane(height, width, CV_64F, cv::Scalar(0));
+    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& rows) {
+        for (int py = rows.start; py < rows.end; ++py) {
+            for (int px = 0; px < width; ++px) {
+                if (std::hypot(px + 0.5 - map.CentreX, py + 0.5 - map.CentreY) <= reach_px) {
+                    plane.at<double>(py, px) = PixelLight(light, map, channel, px, py);
+                }
+            }
+        }
+    });
+    return plane;
+}
+
 } // namespace
 
 std::vector<cv::Mat> SampleLight(const TIndependentScene& scene, int width, int height,
@@ -94,17 +110,7 @@ std::vector<cv::Mat> SampleLight(const TIndependentScene& scene, int width, int 
                               -std::cos(pole),
                               scene.Body.EquatorialRadius_px};
         const double lit = light.Reach_px() + std::abs(air.CentreLift_px());
-        cv::Mat plane(height, width, CV_64F, cv::Scalar(0));
-        cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& rows) {
-            for (int py = rows.start; py < rows.end; ++py) {
-                for (int px = 0; px < width; ++px) {
-                    if (std::hypot(px + 0.5 - centreX, py + 0.5 - centreY) <= lit) {
-                        plane.at<double>(py, px) = PixelLight(light, map, channel, px, py);
-                    }
-                }
-            }
-        });
-        planes.push_back(plane);
+        planes.push_back(SamplePlane(light, map, channel, width, height, lit));
     }
     return planes;
 }
