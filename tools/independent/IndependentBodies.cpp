@@ -28,6 +28,16 @@ constexpr double SunDiameterLow_arcsec = 1887;
 constexpr double SunDiameterHigh_arcsec = 1952;
 constexpr double SunPoleTiltMax_deg = 7.25; // the solar equator's inclination to the ecliptic
 constexpr double JupiterTiltMax_deg = 3.5;  // the Earth's jovicentric latitude reaches this
+// The giants' apparent equatorial diameters from conjunction to opposition, their largest phase
+// angles from the Earth, and the rings' widest opening (Saturn's obliquity to its orbit).
+constexpr double JupiterDiameterLow_arcsec = 31;
+constexpr double JupiterDiameterHigh_arcsec = 50;
+constexpr double JupiterPhaseMax_deg = 11.5;
+constexpr double SaturnDiameterLow_arcsec = 15;
+constexpr double SaturnDiameterHigh_arcsec = 20.5;
+constexpr double SaturnPhaseMax_deg = 6.3;
+constexpr double SaturnOpeningMax_deg = 27;
+constexpr double RingRedness = 0.7; // the rings' brightness as the wavelength to this power
 // The image scales of amateur pictures, arc seconds per pixel.
 constexpr double PlanetScaleLow = 0.05;
 constexpr double PlanetScaleHigh = 0.6;
@@ -50,6 +60,7 @@ struct TMarsRow {
 constexpr TMarsRow MarsSoil[] = {
     {443, 0.16, 0.995, 0.145}, {531, 0.29, 0.29, 0.19}, {671, 0.52, 0.025, 0.213}};
 constexpr double MarsSurgeWidth = 0.17;
+constexpr double ForwardLobe = -1; // c of the double lobe: all of it forwards
 
 template <typename Row, std::size_t N, typename Value>
 double Interpolated(const Row (&rows)[N], double wavelength, Value value) {
@@ -119,7 +130,10 @@ TIndependentCase SunCase(TDraw& draw, int index) {
     body.SubObserverLatitude_deg = draw.Uniform(-SunPoleTiltMax_deg, SunPoleTiltMax_deg);
     Orient(draw, body);
     AddSunspots(draw, body);
-    TBodyFrame frame{2 * body.EquatorialRadius_px, 1, 7, 65, false, true, [](TDraw&, TChannel&) {}};
+    const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px,
+                           .LowestAltitude_deg = 7,
+                           .HighestAltitude_deg = 65,
+                           .Sun = true};
     FinishCase(draw, index, frame, c);
     return c;
 }
@@ -138,11 +152,17 @@ TIndependentCase MercuryCase(TDraw& draw, int index) {
         body.Patches.push_back({draw.Uniform(-90, 90), draw.Uniform(-60, 60), draw.Uniform(5, 15),
                                 draw.Uniform(-0.2, 0.3)});
     }
-    TBodyFrame frame{2 * body.EquatorialRadius_px, 1, 8, 35, true, false, [](TDraw&, TChannel& ch) {
-                         ch.Hapke = MercuryHapke;
-                         ch.Hapke.SingleScatteringAlbedo = Interpolated(
-                             MercuryAlbedo, ch.Wavelength_nm, [](auto& r) { return r.Albedo; });
-                     }};
+    // Mercury is seen low in a bright sky, after sunset or in daylight.
+    const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px,
+                           .LowestAltitude_deg = 8,
+                           .HighestAltitude_deg = 35,
+                           .Twilight = true,
+                           .Light = [](TDraw&, TChannel& ch) {
+                               ch.Hapke = MercuryHapke;
+                               ch.Hapke.SingleScatteringAlbedo =
+                                   Interpolated(MercuryAlbedo, ch.Wavelength_nm,
+                                                [](auto& r) { return r.Albedo; });
+                           }};
     FinishCase(draw, index, frame, c);
     return c;
 }
@@ -158,13 +178,11 @@ TIndependentCase VenusCase(TDraw& draw, int index) {
     body.EquatorialRadius_px = PlanetDiameter_px(draw, c.EquatorialDiameter_arcsec, 30, 400) / 2;
     Orient(draw, body);
     const double albedo = draw.Uniform(0.995, 0.9995);
-    TBodyFrame frame{2 * body.EquatorialRadius_px,
-                     1,
-                     10,
-                     50,
-                     draw.Chance(0.5),
-                     false,
-                     [albedo](TDraw&, TChannel& ch) { ch.CloudAlbedo = albedo; }};
+    const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px,
+                           .LowestAltitude_deg = 10,
+                           .HighestAltitude_deg = 50,
+                           .Twilight = draw.Chance(0.5),
+                           .Light = [albedo](TDraw&, TChannel& ch) { ch.CloudAlbedo = albedo; }};
     FinishCase(draw, index, frame, c);
     return c;
 }
@@ -196,12 +214,12 @@ TIndependentCase MarsCase(TDraw& draw, int index) {
     Orient(draw, body);
     AddMarsFeatures(draw, body);
     const double roughness = draw.Uniform(15, 30); // Kirk et al. 2000: 30 fits the whole disk
-    TBodyFrame frame{
-        2 * body.EquatorialRadius_px, 1, 15, 70, false, false, [roughness](TDraw&, TChannel& ch) {
+    const TBodyFrame frame{
+        .Diameter_px = 2 * body.EquatorialRadius_px, .Light = [roughness](TDraw&, TChannel& ch) {
             const double w = ch.Wavelength_nm;
             ch.Hapke = {Interpolated(MarsSoil, w, [](auto& r) { return r.Albedo; }),
                         Interpolated(MarsSoil, w, [](auto& r) { return r.Asymmetry; }),
-                        -1,
+                        ForwardLobe,
                         MarsSurgeWidth,
                         Interpolated(MarsSoil, w, [](auto& r) { return r.SurgeAmplitude; }),
                         roughness};
@@ -241,10 +259,11 @@ TIndependentCase JupiterCase(TDraw& draw, int index) {
     TBody& body = c.Scene.Body;
     body.Law = index % 2 == 1 ? TSurfaceLaw::Minnaert : TSurfaceLaw::CloudDeck;
     body.PolarOverEquatorial = JupiterPolarRadius_km / JupiterEquatorialRadius_km;
-    c.EquatorialDiameter_arcsec = draw.Uniform(31, 50);
+    c.EquatorialDiameter_arcsec =
+        draw.Uniform(JupiterDiameterLow_arcsec, JupiterDiameterHigh_arcsec);
     body.EquatorialRadius_px = PlanetDiameter_px(draw, c.EquatorialDiameter_arcsec, 60, 600) / 2;
     body.SubObserverLatitude_deg = draw.Uniform(-JupiterTiltMax_deg, JupiterTiltMax_deg);
-    body.PhaseAngle_deg = draw.Uniform(0, 11.5);
+    body.PhaseAngle_deg = draw.Uniform(0, JupiterPhaseMax_deg);
     body.PoleAngle_deg = draw.Uniform(0, 360);
     // The Sun and the observer are the phase angle apart, so their latitudes at most that.
     const double subSolar =
@@ -252,15 +271,15 @@ TIndependentCase JupiterCase(TDraw& draw, int index) {
     body.SunAzimuth_deg =
         SunAzimuthFor(body.PhaseAngle_deg, body.SubObserverLatitude_deg, subSolar, draw.Sign());
     AddJupiterBands(draw, body);
-    TBodyFrame frame{2 * body.EquatorialRadius_px,     1, 15, 70, false, false,
-                     GiantLight(draw, 0.985, 0.998, 0)};
+    const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px,
+                           .Light = GiantLight(draw, 0.985, 0.998, 0)};
     FinishCase(draw, index, frame, c);
     return c;
 }
 
 // Every opening of the rings, from nearly edge-on to the widest, in five steps by index.
 double RingOpening_deg(TDraw& draw, int index) {
-    constexpr double Steps[] = {1, 4, 10, 17, 23, 27};
+    constexpr double Steps[] = {1, 4, 10, 17, 23, SaturnOpeningMax_deg};
     const int step = index % 5;
     return draw.Sign() * draw.Uniform(Steps[step], Steps[step + 1]);
 }
@@ -273,11 +292,11 @@ TIndependentCase SaturnCase(TDraw& draw, int index, bool rings) {
     body.Rings = true;
     body.PolarOverEquatorial = SaturnPolarRadius_km / SaturnEquatorialRadius_km;
     const double ringRatio = RingOuterEdge_km() / SaturnEquatorialRadius_km;
-    c.EquatorialDiameter_arcsec = draw.Uniform(15, 20.5);
+    c.EquatorialDiameter_arcsec = draw.Uniform(SaturnDiameterLow_arcsec, SaturnDiameterHigh_arcsec);
     const double measured = rings ? draw.LogUniform(60, 700) : draw.LogUniform(40, 250);
     body.EquatorialRadius_px = (rings ? measured / ringRatio : measured) / 2;
     body.SubObserverLatitude_deg = c.RingOpening_deg = RingOpening_deg(draw, index);
-    body.PhaseAngle_deg = draw.Uniform(0, 6.3);
+    body.PhaseAngle_deg = draw.Uniform(0, SaturnPhaseMax_deg);
     const double subSolar =
         body.SubObserverLatitude_deg + draw.Uniform(-1, 1) * std::min(body.PhaseAngle_deg, 2.7);
     body.PoleAngle_deg = draw.Uniform(0, 360);
@@ -288,13 +307,10 @@ TIndependentCase SaturnCase(TDraw& draw, int index, bool rings) {
                   {60, 90, -draw.Uniform(0.05, 0.2)},
                   {-90, -60, -draw.Uniform(0.05, 0.2)}};
     // The rings are redder than the globe (Cuzzi et al. 2002).
-    TBodyFrame frame{2 * body.EquatorialRadius_px * (rings ? ringRatio : 1),
-                     rings ? 1 : ringRatio,
-                     15,
-                     60,
-                     false,
-                     false,
-                     GiantLight(draw, 0.97, 0.99, 0.7)};
+    const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px * (rings ? ringRatio : 1),
+                           .ExtentOverDiameter = rings ? 1 : ringRatio,
+                           .HighestAltitude_deg = 60,
+                           .Light = GiantLight(draw, 0.97, 0.99, RingRedness)};
     FinishCase(draw, index, frame, c);
     return c;
 }

@@ -25,11 +25,11 @@ struct TBodyFrame {
     double Diameter_px = 100;      // of the outline measured
     double ExtentOverDiameter = 1; // the light's reach over it (the rings' span for the globe)
     double LowestAltitude_deg = 15;
-    double HighestAltitude_deg = 65;
+    double HighestAltitude_deg = 70;
     bool Twilight = false; // seen in a bright sky
     bool Sun = false;
     // The surface law's parameters at one channel's wavelength.
-    std::function<void(TDraw&, TChannel&)> Light;
+    std::function<void(TDraw&, TChannel&)> Light = [](TDraw&, TChannel&) {};
 };
 
 // The picture's size, the camera, the optics, the air and the channels, for a case whose
