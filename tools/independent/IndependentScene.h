@@ -40,13 +40,14 @@ struct TChannel {
 };
 
 // A patch of different albedo on the globe (a mare, a cap, a sunspot), soft over its outer
-// fifth; or, with a zero half-width in longitude, a band between two latitudes.
+// fifth; latitudes are planetographic (the surface normal's).
 struct TAlbedoPatch {
     double Longitude_deg = 0; // from the central meridian, towards +x
-    double Latitude_deg = 0;  // planetocentric
-    double Radius_deg = 10;   // as an arc on the sphere
-    double Contrast = -0.3;   // the albedo is (1 + contrast) times the surface's
+    double Latitude_deg = 0;
+    double Radius_deg = 10; // as an arc on the sphere
+    double Contrast = -0.3; // the albedo is (1 + contrast) times the surface's
 };
+// A belt or zone between two latitudes, soft over 1.5 degrees at each edge.
 struct TAlbedoBand {
     double SouthLatitude_deg = 0;
     double NorthLatitude_deg = 10;
