@@ -138,15 +138,26 @@ TIndependentCase SunCase(TDraw& draw, int index) {
     return c;
 }
 
+// An inner planet at a phase of its orbit, its size following from its distance then.
+struct TInnerOrbit {
+    double Radius_km, Orbit_au, PhaseLow_deg, PhaseHigh_deg, LargestDiameter_px;
+};
+
+void PlaceInnerPlanet(TDraw& draw, const TInnerOrbit& orbit, TIndependentCase& c) {
+    TBody& body = c.Scene.Body;
+    body.PhaseAngle_deg = draw.Uniform(orbit.PhaseLow_deg, orbit.PhaseHigh_deg);
+    c.EquatorialDiameter_arcsec = DiameterArcsec(
+        orbit.Radius_km, DistanceAtPhase_au(orbit.Orbit_au, body.PhaseAngle_deg, false));
+    body.EquatorialRadius_px =
+        PlanetDiameter_px(draw, c.EquatorialDiameter_arcsec, 30, orbit.LargestDiameter_px) / 2;
+    Orient(draw, body);
+}
+
 TIndependentCase MercuryCase(TDraw& draw, int index) {
     TIndependentCase c = NewCase("Mercury", TIndependentBody::Mercury, false);
     TBody& body = c.Scene.Body;
     body.Law = TSurfaceLaw::Regolith;
-    body.PhaseAngle_deg = draw.Uniform(20, 150);
-    c.EquatorialDiameter_arcsec = DiameterArcsec(
-        MercuryRadius_km, DistanceAtPhase_au(MercuryOrbit_au, body.PhaseAngle_deg, false));
-    body.EquatorialRadius_px = PlanetDiameter_px(draw, c.EquatorialDiameter_arcsec, 30, 140) / 2;
-    Orient(draw, body);
+    PlaceInnerPlanet(draw, {MercuryRadius_km, MercuryOrbit_au, 20, 150, 140}, c);
     const int spots = int(draw.Uniform(1, 5));
     for (int i = 0; i < spots; ++i) {
         body.Patches.push_back({draw.Uniform(-90, 90), draw.Uniform(-60, 60), draw.Uniform(5, 15),
@@ -172,11 +183,7 @@ TIndependentCase VenusCase(TDraw& draw, int index) {
     TIndependentCase c = NewCase("Venus", TIndependentBody::Venus, false);
     TBody& body = c.Scene.Body;
     body.Law = TSurfaceLaw::CloudDeck;
-    body.PhaseAngle_deg = draw.Uniform(10, 165);
-    c.EquatorialDiameter_arcsec = DiameterArcsec(
-        VenusRadius_km, DistanceAtPhase_au(VenusOrbit_au, body.PhaseAngle_deg, false));
-    body.EquatorialRadius_px = PlanetDiameter_px(draw, c.EquatorialDiameter_arcsec, 30, 400) / 2;
-    Orient(draw, body);
+    PlaceInnerPlanet(draw, {VenusRadius_km, VenusOrbit_au, 10, 165, 400}, c);
     const double albedo = draw.Uniform(0.995, 0.9995);
     const TBodyFrame frame{.Diameter_px = 2 * body.EquatorialRadius_px,
                            .LowestAltitude_deg = 10,
