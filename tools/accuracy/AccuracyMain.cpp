@@ -5,6 +5,8 @@
 //   orvalis-accuracy --no-timing  the table only
 //   orvalis-accuracy --seed N     another set of pictures of the same spread (with any of the
 //   above)
+//   orvalis-accuracy --renderer independent  the pictures of the independent renderer
+//   (tools/independent) instead of the first one's (with any of the above)
 //   orvalis-accuracy --write-docs FILE  docs/accuracy.md: the default and documented sets'
 //   tables, no times
 #include "astro/AngleConstants.h"
@@ -13,6 +15,7 @@
 #include "tools/accuracy/AccuracyDocs.h"
 #include "tools/accuracy/AccuracyFigures.h"
 #include "tools/accuracy/AccuracyScenes.h"
+#include "tools/accuracy/IndependentCases.h"
 #include "tools/accuracy/TimingScenes.h"
 #include "workflow/PictureOpening.h"
 #include "workflow/SettingsFile.h"
@@ -61,8 +64,8 @@ std::string FlawNames(const TSynthScene& s) {
 }
 
 TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
-    const cv::Mat picture = RenderSyntheticPlanet(c.Scene);
-    const double truth = TrueDiameter(c.Scene, c.Rings);
+    const cv::Mat picture = CasePicture(c);
+    const double truth = CaseTruth_px(c);
     TCaseResult r;
     r.Truth_px = truth;
     r.SpecifiedError = SpecifiedError(c, picture, truth);
@@ -81,7 +84,7 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
                     c.Scene.Depth, 100 * r.SpecifiedError, 100 * r.PreciseError, 100 * r.Sigma,
                     fit ? fit->PointsUsed : 0, fit ? fit->Residual_px : 0.0,
                     fit ? fit->BlurSigma_px : 0.0, fit ? fit->BlurCorrection_px : 0.0,
-                    FlawNames(c.Scene).c_str(),
+                    (FlawNames(c.Scene) + c.Notes).c_str(),
                     outcome.NoFit ? (" | no result: " + NoFitName(*outcome.NoFit)).c_str() : "");
     }
     return r;
@@ -108,7 +111,8 @@ struct TOptions {
     bool Timing = true;
     std::optional<std::size_t> Case;
     std::optional<unsigned> Seed;
-    std::string DocsFile; // empty: print the table
+    bool Independent = false; // the independent renderer's pictures
+    std::string DocsFile;     // empty: print the table
 };
 
 std::optional<TOptions> ParseOptions(int argc, char** argv) {
@@ -123,6 +127,12 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             options.Case = std::stoul(argv[++i]);
         } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
             options.Seed = unsigned(std::stoul(argv[++i]));
+        } else if (std::strcmp(argv[i], "--renderer") == 0 && hasValue) {
+            const std::string renderer = argv[++i];
+            if (renderer != "independent" && renderer != "synth") {
+                return std::nullopt;
+            }
+            options.Independent = renderer == "independent";
         } else if (std::strcmp(argv[i], "--write-docs") == 0 && hasValue) {
             options.DocsFile = argv[++i];
         } else {
@@ -131,7 +141,7 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
     }
     // The document names its own sets and leaves out the machine's times.
     const bool docs = !options.DocsFile.empty();
-    if (docs && (options.Seed || options.Case)) {
+    if (docs && (options.Seed || options.Case || options.Independent)) {
         return std::nullopt;
     }
     return options;
@@ -173,18 +183,19 @@ int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: orvalis-accuracy [--verbose] [--no-timing] [--case N] "
-                             "[--seed N]\n"
+                             "[--seed N] [--renderer synth|independent]\n"
                              "       orvalis-accuracy [--verbose] --write-docs FILE\n");
         return 2;
     }
     if (!options->DocsFile.empty()) {
         return WriteDocs(options->DocsFile, options->Verbose) ? 0 : 1;
     }
+    const unsigned seed = options->Seed.value_or(DefaultAccuracySeed);
     const std::vector<TAccuracyCase> cases =
-        AccuracyCases(options->Seed.value_or(DefaultAccuracySeed));
+        options->Independent ? IndependentAccuracyCases(seed) : AccuracyCases(seed);
     if (options->Case) {
         const TAccuracyCase& c = cases.at(*options->Case);
-        cv::imwrite("orvalis-case.png", RenderSyntheticPlanet(c.Scene));
+        cv::imwrite("orvalis-case.png", CasePicture(c));
         RunCase(c, true);
         return 0;
     }

@@ -244,6 +244,14 @@ TAccuracyCase Saturn(TPicker& pick, int i, bool rings) {
 
 } // namespace
 
+cv::Mat CasePicture(const TAccuracyCase& c) {
+    return c.Picture ? c.Picture() : RenderSyntheticPlanet(c.Scene);
+}
+
+double CaseTruth_px(const TAccuracyCase& c) {
+    return c.Picture ? c.Truth_px : TrueDiameter(c.Scene, c.Rings);
+}
+
 std::vector<TAccuracyCase> AccuracyCases(unsigned seed) {
     std::vector<TAccuracyCase> cases;
     TPicker pick(seed);

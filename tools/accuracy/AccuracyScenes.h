@@ -3,6 +3,7 @@
 #include "limbfit/LimbFit.h"
 #include "tools/synth/SyntheticPlanet.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,16 @@ struct TAccuracyCase {
     int TargetIndex = 0;        // in the window's list: 0 "Sun" ... 6 "Saturn(includes rings)"
     bool Rings = false;         // the ring diameter is measured
     double Diameter_arcsec = 0; // the readout's unrounded diameter
+    // A picture another renderer makes, with the true diameter it shows and what it carries;
+    // when set, the scene only describes it to the verbose lines.
+    std::function<cv::Mat()> Picture{};
+    double Truth_px = 0;
+    std::string Notes{};
 };
+
+// The case's picture and the true diameter it shows, from whichever renderer made it.
+cv::Mat CasePicture(const TAccuracyCase& c);
+double CaseTruth_px(const TAccuracyCase& c);
 
 // The seed of the set the README's table reports.
 inline constexpr unsigned DefaultAccuracySeed = 20240611;
