@@ -1,9 +1,9 @@
 #include "CliProcess.h"
 
 #include "cli/CliRun.h"
-#include "cli/FocalLengthSummary.h"
 #include "support/FitsTestFiles.h"
 #include "support/SerWriter.h"
+#include "workflow/FocalLengthSummary.h"
 
 #include <QFile>
 #include <QTemporaryDir>
