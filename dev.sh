@@ -20,6 +20,8 @@ PACKAGES=(
     build-essential cmake pkg-config
     googletest libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
+    qt6-charts-dev qt6-svg-dev
+    libqt6opengl6-dev # Qt Charts' CMake files need Qt OpenGL's, which its package does not pull in
     libopencv-dev
     liberfa-dev
     libcfitsio-dev libexiv2-dev

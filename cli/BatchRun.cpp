@@ -6,6 +6,7 @@
 #include "cli/CliOutput.h"
 #include "cli/MeasureInputs.h"
 #include "cli/PreciseCli.h"
+#include "cli/RunPlot.h"
 #include "imaging/PictureDecoding.h"
 #include "workflow/FileNameBytes.h"
 #include "workflow/FocalLengthSummary.h"
@@ -235,15 +236,7 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
 }
 
 void Count(TFocalLengthSummary& summary, const TItem& item) {
-    if (!item.Measurement) {
-        summary.AddRejected(item.Failure);
-        return;
-    }
-    const TOpening& o = item.Measurement->Opening;
-    const std::optional<TPreciseFocalLength>& precise = o.Precise.Result;
-    summary.AddMeasured(o.FocalLength->FocalLengthMm,
-                        precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
-                        NoFitReason(o.Precise));
+    summary.Add(ItemOutcome(item.Frame, item.Measurement, item.Failure));
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.
@@ -251,7 +244,11 @@ class TBatchOutput {
 public:
     TBatchOutput(const TCliRequest& request, std::ostream& out, std::ostream& err,
                  TProgress& progress)
-        : FRequest(request), FOut(out), FErr(err), FProgress(progress) {}
+        : FRequest(request), FOut(out), FErr(err), FProgress(progress) {
+        if (!request.PlotPath.isEmpty()) {
+            FPlot.emplace(request);
+        }
+    }
 
     void Write(TItem& item) {
         FProgress.Clear();
@@ -277,6 +274,9 @@ public:
             summary.insert("files", int(FRequest.Files.size()));
             Line(QJsonObject{{"summary", summary}}, "summary: " + FRun.Text());
         }
+        if (FPlot && !FPlot->Write(FErr)) {
+            FStatus = FStatus == ExitUsage ? ExitUsage : ExitFailure;
+        }
     }
 
     int Status() const { return FStatus; }
@@ -297,8 +297,16 @@ private:
         FStatus = item.Usage || FStatus == ExitUsage ? ExitUsage : ExitFailure;
     }
 
-    void WritePicture(const TItem& item) {
+    // The run's summary and plot count every picture and frame.
+    void CountInRun(const TItem& item) {
         Count(FRun, item);
+        if (FPlot) {
+            FPlot->Add(item.Measurement, item.Failure, item.Frame);
+        }
+    }
+
+    void WritePicture(const TItem& item) {
+        CountInRun(item);
         if (!item.Measurement) {
             Fail(item);
             return;
@@ -324,7 +332,7 @@ private:
 
     void WriteFrame(const TItem& item) {
         Count(FVideo, item);
-        Count(FRun, item);
+        CountInRun(item);
         const QString& time = item.FrameTime;
         const QString label =
             QStringLiteral("%1 frame %2 %3").arg(ShownName(item.File)).arg(item.Frame).arg(time);
@@ -388,6 +396,7 @@ private:
     TProgress& FProgress;
     TFocalLengthSummary FVideo;
     TFocalLengthSummary FRun;
+    std::optional<TRunPlot> FPlot;
     int FStatus = ExitSuccess;
 };
 
