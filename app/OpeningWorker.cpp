@@ -1,6 +1,8 @@
 #include "app/OpeningWorker.h"
 
+#include "imaging/PictureDecoding.h"
 #include "imaging/PictureMemory.h"
+#include "workflow/FrameLoop.h"
 #include "workflow/PictureSource.h"
 #include "workflow/PreciseMeasurement.h"
 
@@ -11,6 +13,18 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
     TWorkedDecode worked;
     try {
         worked.Decoded = DecodeWithFacts(PictureFile(path), quiet);
+    } catch (const std::exception& failure) {
+        worked.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
+    }
+    return worked;
+}
+
+TWorkedDecode DecodeVideoFrame(const std::string& path, int index) {
+    TWorkedDecode worked;
+    try {
+        const TSerVideo video(path, MaxPicturePixels);
+        worked.Decoded.Picture = video.Frame(index);
+        worked.Decoded.Facts = FrameFacts(video, video.Facts(), index);
     } catch (const std::exception& failure) {
         worked.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
     }

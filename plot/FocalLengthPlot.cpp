@@ -265,7 +265,13 @@ void AddReasonMarks(TRunChart& plot, const TReasonMarks& marks, const QString& k
     }
 }
 
+// The items over the medians, as a later series lies over an earlier one: a click on an
+// item is the item's.
 void AddItems(TRunChart& plot, const TPlotRun& run, QValueAxis* x, QValueAxis* y) {
+    AddMedian(*plot.Chart, QStringLiteral("FL"), run.Summary.Spread(), CompositeColour,
+              Qt::DashLine, x, y);
+    AddMedian(*plot.Chart, QStringLiteral("precise FL"), run.Summary.PreciseSpread(), PreciseColour,
+              Qt::SolidLine, x, y);
     TPlotSeries s = ItemPoints(run);
     StyleBars(*s.Bars);
     Attach(*plot.Chart, s.Bars, x, y);
@@ -274,10 +280,6 @@ void AddItems(TRunChart& plot, const TPlotRun& run, QValueAxis* x, QValueAxis* y
     Attach(*plot.Chart, s.Precise, x, y);
     plot.ItemSeries = {s.Composite, s.Precise};
     plot.ErrorBars = s.Bars;
-    AddMedian(*plot.Chart, QStringLiteral("FL"), run.Summary.Spread(), CompositeColour,
-              Qt::DashLine, x, y);
-    AddMedian(*plot.Chart, QStringLiteral("precise FL"), run.Summary.PreciseSpread(), PreciseColour,
-              Qt::SolidLine, x, y);
     auto* row = new QValueAxis;
     row->setRange(0, 1);
     row->setVisible(false);
