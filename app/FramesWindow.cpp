@@ -5,6 +5,7 @@
 #include "plot/PlotFile.h"
 #include "workflow/FileNameBytes.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -151,8 +152,16 @@ void TFramesWindow::ShowPlot() {
     }
     connect(plot.ErrorBars, &QCandlestickSeries::clicked, this,
             [this](QCandlestickSet* bar) { emit FrameChosen(qRound(bar->timestamp()) - 1); });
+    FollowPalette(*plot.Chart, palette());
     const std::unique_ptr<QChart> empty(ChartView->chart()); // the view gives it up
     ChartView->setChart(plot.Chart.release());
+}
+
+void TFramesWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && ChartView) {
+        FollowPalette(*ChartView->chart(), palette());
+    }
 }
 
 void TFramesWindow::SavePlotAs(const QString& path) const {

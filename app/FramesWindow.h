@@ -53,6 +53,10 @@ signals:
     // The run ended: every frame measured, cancelled, or the video could not be read.
     void Finished();
 
+protected:
+    // The plot follows the window's palette: night mode too.
+    void changeEvent(QEvent* event) override;
+
 private:
     void CreateControls();
     void Start(TFrameSetup setup, int jobs);

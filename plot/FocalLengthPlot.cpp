@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QPalette>
 #include <QPen>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCandlestickSet>
@@ -20,7 +21,8 @@ namespace {
 
 const QColor CompositeColour(110, 110, 110);
 const QColor PreciseColour(25, 90, 200);
-constexpr int BandAlpha = 40; // of 255: a median's band lets the points through
+const QColor StripColour(128, 128, 128, 45); // grey that shows on a light or a dark plot
+constexpr int BandAlpha = 40;                // of 255: a median's band lets the points through
 const std::array<QColor, 4> RejectedColours{QColor(210, 30, 30), QColor(140, 30, 160),
                                             QColor(130, 70, 20), QColor(220, 20, 140)};
 const std::array<QColor, 4> NoPreciseColours{QColor(240, 140, 0), QColor(180, 150, 0),
@@ -29,6 +31,7 @@ constexpr double CompositeMarker_px = 12; // a ring around the smaller precise d
 constexpr double PreciseMarker_px = 8;
 constexpr double ReasonMarker_px = 11;
 constexpr int TitlePixels = 16;
+constexpr int GridAlpha = 50;        // of 255: the grid a shade of the text, on any background
 constexpr double BarCapsWidth = 0.6; // of the bar's column: caps a reader sees as an error bar
 constexpr double BarColumnMost_px = 12;
 
@@ -177,8 +180,8 @@ struct TPlotSeries {
 
 TPlotSeries ItemPoints(const TPlotRun& run) {
     TPlotSeries s;
-    s.Composite = Scatter(QStringLiteral("FL (whole pixels)"), CompositeColour, CompositeMarker_px,
-                          QScatterSeries::MarkerShapeCircle, true);
+    s.Composite = Scatter(QStringLiteral("FL (composite, whole pixels)"), CompositeColour,
+                          CompositeMarker_px, QScatterSeries::MarkerShapeCircle, true);
     s.Precise = Scatter(QStringLiteral("precise FL ± its standard error"), PreciseColour,
                         PreciseMarker_px, QScatterSeries::MarkerShapeCircle);
     s.Bars = new QCandlestickSeries;
@@ -265,6 +268,24 @@ void AddReasonMarks(TRunChart& plot, const TReasonMarks& marks, const QString& k
     }
 }
 
+// The strip along the bottom that holds the marks, so that no mark reads as a focal length.
+void AddReasonStrip(QChart& chart, TPlotAxis axis, QValueAxis* x, QValueAxis* row) {
+    const auto across = [x](double value) {
+        auto* line = new QLineSeries;
+        line->append(x->min(), value);
+        line->append(x->max(), value);
+        return line;
+    };
+    auto* strip = new QAreaSeries(across(2 * ReasonRow), across(0));
+    strip->setName(LegendText(axis == TPlotAxis::Frames
+                                  ? QStringLiteral("along the bottom: frames without a result")
+                                  : QStringLiteral("along the bottom: pictures and frames "
+                                                   "without a result")));
+    strip->setBrush(StripColour);
+    strip->setPen(Qt::NoPen);
+    Attach(chart, strip, x, row);
+}
+
 // The items over the medians, as a later series lies over an earlier one: a click on an
 // item is the item's.
 void AddItems(TRunChart& plot, const TPlotRun& run, QValueAxis* x, QValueAxis* y) {
@@ -284,6 +305,9 @@ void AddItems(TRunChart& plot, const TPlotRun& run, QValueAxis* x, QValueAxis* y
     row->setRange(0, 1);
     row->setVisible(false);
     plot.Chart->addAxis(row, Qt::AlignRight);
+    if (!s.Rejected.Order.empty() || !s.NoPrecise.Order.empty()) {
+        AddReasonStrip(*plot.Chart, run.Axis, x, row);
+    }
     AddReasonMarks(plot, s.Rejected, QStringLiteral("rejected"), RejectedColours,
                    QScatterSeries::MarkerShapeRotatedRectangle, x, row);
     AddReasonMarks(plot, s.NoPrecise, QStringLiteral("no precise fit"), NoPreciseColours,
@@ -291,6 +315,23 @@ void AddItems(TRunChart& plot, const TPlotRun& run, QValueAxis* x, QValueAxis* y
 }
 
 } // namespace
+
+void FollowPalette(QChart& chart, const QPalette& palette) {
+    const QColor text = palette.color(QPalette::WindowText);
+    QColor grid = text;
+    grid.setAlpha(GridAlpha);
+    chart.setBackgroundBrush(palette.color(QPalette::Window));
+    chart.setPlotAreaBackgroundBrush(palette.color(QPalette::Base));
+    chart.setPlotAreaBackgroundVisible(true);
+    chart.setTitleBrush(text);
+    chart.legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : chart.axes()) {
+        axis->setLabelsBrush(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+    }
+}
 
 QString RunTitle(const TPlotRun& run) {
     return QStringLiteral("%1: focal length per %2")

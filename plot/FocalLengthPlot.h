@@ -2,6 +2,7 @@
 
 #include "workflow/FocalLengthSummary.h"
 
+#include <QPalette>
 #include <QString>
 #include <QtCharts/QCandlestickSeries>
 #include <QtCharts/QChart>
@@ -36,6 +37,10 @@ struct TRunChart {
     QCandlestickSeries* ErrorBars = nullptr; // a bar's timestamp is its item's number
 };
 TRunChart RunChart(const TPlotRun& run);
+
+// The chart's surfaces and texts in `palette`'s colours (its window, base and window text),
+// the series keeping theirs, as the window's night mode wants it.
+void FollowPalette(QChart& chart, const QPalette& palette);
 
 // The run's title as the chart shows it: "jupiter.ser: focal length per frame".
 QString RunTitle(const TPlotRun& run);

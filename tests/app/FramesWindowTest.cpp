@@ -186,4 +186,17 @@ TEST_F(FramesWindowTest, PlotSavedAsPngAndSvg) {
     EXPECT_THROW(frames.SavePlotAs(Folder.filePath("plot.jpg")), OrvalisError);
 }
 
+// The plot takes the window's night mode as the rest of the window does, and gives it back.
+TEST_F(FramesWindowTest, PlotFollowsNightMode) {
+    OpenWindow(true);
+    TFramesWindow& frames = MeasureEveryFrame(Video(4));
+    QChart* chart = frames.ChartView->chart();
+    const QColor day = chart->backgroundBrush().color();
+    Form->SetNightMode(true);
+    EXPECT_EQ(chart->backgroundBrush().color(), NightPalette().color(QPalette::Window));
+    EXPECT_EQ(chart->titleBrush().color(), NightPalette().color(QPalette::WindowText));
+    Form->SetNightMode(false);
+    EXPECT_EQ(chart->backgroundBrush().color(), day);
+}
+
 } // namespace
