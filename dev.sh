@@ -73,7 +73,7 @@ configure_and_build() {
 run_tidy() {
     local root sources
     root=$(printf '%s' "$PWD" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    sources="^$root/(astro|imaging|limbfit|measure|camera|workflow|app|cli|tools|bench|fuzz)/"
+    sources="^$root/(astro|imaging|limbfit|measure|camera|workflow|plot|app|cli|tools|bench|fuzz)/"
     # Clang 14 lacks std::source_location with GCC 12's library: the fuzz build's stand-in.
     local tidy=(run-clang-tidy -p "$BUILD_DIR" -j "$JOBS" -quiet
                 "-extra-arg=-include$PWD/fuzz/compat/SourceLocation.h")

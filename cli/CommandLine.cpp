@@ -313,31 +313,39 @@ TCliRequest ParseCommandLine(const QStringList& arguments) {
     return request;
 }
 
-QString UsageText() {
+namespace {
+
+// The usage text's commands and what they do.
+QString CommandsText() {
+    return QStringLiteral(
+        "Usage:\n"
+        "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
+        "                      [--lon DEG] [--lat DEG] [--json]\n"
+        "  orvalis-cli measure FILE... [--target T] [--time YYYY-MM-DDTHH:MM] [--tz ZONE | "
+        "--utc]\n"
+        "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
+        "                      [--json] [--annotate DIR] [--frames A-B] [--every N]\n"
+        "                      [--summary] [--jobs N] [--plot FILE.png|FILE.svg]\n"
+        "  orvalis-cli --help | --version\n"
+        "\n"
+        "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
+        "System\n"
+        "and the diameter in arc seconds). measure: per picture, the disk found, the two "
+        "points\n"
+        "across it and the composite focal length, as \"Auto calculation\" does in the "
+        "window.\n"
+        "A FITS, SER, EXIF or named file gives its own time, place, pixel size, aperture "
+        "and\n"
+        "target; an option given wins over the file. A SER video is measured frame by "
+        "frame,\n"
+        "then summarised.\n"
+        "\n");
+}
+
+// The usage text's options, with the defaults they take.
+QString OptionsText() {
     using namespace Settings;
     return QStringLiteral(
-               "Usage:\n"
-               "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
-               "                      [--lon DEG] [--lat DEG] [--json]\n"
-               "  orvalis-cli measure FILE... [--target T] [--time YYYY-MM-DDTHH:MM] [--tz ZONE | "
-               "--utc]\n"
-               "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
-               "                      [--json] [--annotate DIR] [--frames A-B] [--every N]\n"
-               "                      [--summary] [--jobs N] [--plot FILE.png|FILE.svg]\n"
-               "  orvalis-cli --help | --version\n"
-               "\n"
-               "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
-               "System\n"
-               "and the diameter in arc seconds). measure: per picture, the disk found, the two "
-               "points\n"
-               "across it and the composite focal length, as \"Auto calculation\" does in the "
-               "window.\n"
-               "A FITS, SER, EXIF or named file gives its own time, place, pixel size, aperture "
-               "and\n"
-               "target; an option given wins over the file. A SER video is measured frame by "
-               "frame,\n"
-               "then summarised.\n"
-               "\n"
                "Options:\n"
                "  --target T        sun, mercury, venus, mars, jupiter, saturn, saturn-rings, an "
                "entry\n"
@@ -378,4 +386,10 @@ QString UsageText() {
                "1 when a picture or the computation failed, 2 for a bad option or value.\n")
         .arg(QLatin1String(Longitude.Default), QLatin1String(Latitude.Default),
              QLatin1String(SensorPixelSize.Default), QLatin1String(Aperture.Default));
+}
+
+} // namespace
+
+QString UsageText() {
+    return CommandsText() + OptionsText();
 }

@@ -15,34 +15,24 @@
 #include <QTimer>
 #include <QtCharts/QChartView>
 
-#include <opencv2/imgproc.hpp>
-
 namespace {
 
 constexpr int RunTimeoutMs = 60000;
 constexpr int DarkFrame = 3; // counted from 1: no disk in it
+constexpr int FrameStep_ms = 100;
 
 // The window with videos written in the test: `count` frames of a grey disk whose radius
 // grows 2 px a frame, so that each frame has its own focal length, frame DarkFrame black.
 class FramesWindowTest : public PictureTest {
 protected:
     QString Video(int count) const {
-        serfile::TSerLayout layout;
-        layout.Width = 200;
-        layout.Height = 160;
-        std::vector<cv::Mat> frames;
+        std::vector<int> radii;
         for (int i = 0; i < count; ++i) {
-            cv::Mat frame(160, 200, CV_8UC1, cv::Scalar(0));
-            if (i + 1 != DarkFrame) {
-                cv::circle(frame, {100, 80}, 30 + 2 * (i % 8), cv::Scalar(200), cv::FILLED,
-                           cv::LINE_AA);
-            }
-            frames.push_back(frame);
-            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, 0, 100 * i));
+            radii.push_back(i + 1 == DarkFrame ? 0 : 30 + 2 * (i % 8));
         }
         const QString path = Folder.filePath(QStringLiteral("jupiter-%1.ser").arg(count));
         serfile::WriteFile(QFile::encodeName(path).toStdString(),
-                           serfile::SerBytes(layout, frames));
+                           serfile::DiskVideo(radii, FrameStep_ms));
         return path;
     }
 

@@ -19,6 +19,7 @@ const QStringList JupiterAtNight{"--target",         "jupiter", "--time",
                                  "2015-03-01T09:00", "--tz",    "Asia/Seoul"};
 const QStringList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 const QSize PlotSize(1000, 600); // PlotFileWidth x PlotFileHeight
+constexpr int FrameStep_ms = 1000;
 
 cv::Mat GreyDisk(int radius_px) {
     cv::Mat picture(160, 200, CV_8UC1, cv::Scalar(0));
@@ -55,19 +56,11 @@ class PlotCommand : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
 
-    // Four frames of disks 2 px apart in radius, the third one dark, timed in the trailer.
+    // Four frames of disks 2 px apart in radius, the third one dark, a second apart.
     QString Video() const {
-        serfile::TSerLayout layout;
-        layout.Width = 200;
-        layout.Height = 160;
-        std::vector<cv::Mat> frames;
-        for (int i = 0; i < 4; ++i) {
-            frames.push_back(GreyDisk(i == 2 ? 0 : 36 + 2 * i));
-            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
-        }
         const QString path = Folder.filePath("jupiter.ser");
         serfile::WriteFile(QFile::encodeName(path).toStdString(),
-                           serfile::SerBytes(layout, frames));
+                           serfile::DiskVideo({36, 38, 0, 42}, FrameStep_ms));
         return path;
     }
     QString Picture(const QString& name, int radius_px) const {
