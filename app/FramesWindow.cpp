@@ -16,6 +16,7 @@
 #include <QtCharts/QCandlestickSet>
 #include <QtCharts/QChartView>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 

@@ -30,6 +30,7 @@ const std::array<QColor, 4> NoPreciseColours{QColor(240, 140, 0), QColor(180, 15
 constexpr double CompositeMarker_px = 12; // a ring around the smaller precise dot
 constexpr double PreciseMarker_px = 8;
 constexpr double ReasonMarker_px = 11;
+constexpr double LineWidth_px = 1.5; // the medians and the rings: over a grid line's 1
 constexpr int TitlePixels = 16;
 constexpr int GridAlpha = 50;        // of 255: the grid a shade of the text, on any background
 constexpr double BarCapsWidth = 0.6; // of the bar's column: caps a reader sees as an error bar
@@ -77,7 +78,7 @@ QScatterSeries* Scatter(const QString& name, const QColor& colour, double size,
     series->setColor(hollow ? QColor(Qt::transparent) : colour);
     series->setBorderColor(colour);
     if (hollow) {
-        series->setPen(QPen(colour, 1.5));
+        series->setPen(QPen(colour, LineWidth_px));
     }
     return series;
 }
@@ -220,31 +221,33 @@ void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
     series->attachAxis(y);
 }
 
+// A line at `value` from one end of the item axis to the other.
+QLineSeries* Across(const QValueAxis* x, double value) {
+    auto* line = new QLineSeries;
+    line->append(x->min(), value);
+    line->append(x->max(), value);
+    return line;
+}
+
 // A median across the item axis within the band of its standard error.
 void AddMedian(QChart& chart, const QString& name, const std::optional<TRobustSpread>& spread,
                const QColor& colour, Qt::PenStyle style, QValueAxis* x, QValueAxis* y) {
     if (!spread) {
         return;
     }
-    const auto across = [x](double value) {
-        auto* line = new QLineSeries;
-        line->append(x->min(), value);
-        line->append(x->max(), value);
-        return line;
-    };
-    auto* band = new QAreaSeries(across(spread->Median + spread->MedianError),
-                                 across(spread->Median - spread->MedianError));
+    auto* band = new QAreaSeries(Across(x, spread->Median + spread->MedianError),
+                                 Across(x, spread->Median - spread->MedianError));
     QColor fill = colour;
     fill.setAlpha(BandAlpha);
     band->setBrush(fill);
     band->setPen(Qt::NoPen);
     Attach(chart, band, x, y);
     chart.legend()->markers(band).constFirst()->setVisible(false);
-    QLineSeries* median = across(spread->Median);
+    QLineSeries* median = Across(x, spread->Median);
     median->setName(
         LegendText(QStringLiteral("%1 median %2 ± %3 mm")
                        .arg(name, Millimetres(spread->Median), Millimetres(spread->MedianError))));
-    median->setPen(QPen(colour, 1.5, style));
+    median->setPen(QPen(colour, LineWidth_px, style));
     Attach(chart, median, x, y);
 }
 
@@ -270,13 +273,7 @@ void AddReasonMarks(TRunChart& plot, const TReasonMarks& marks, const QString& k
 
 // The strip along the bottom that holds the marks, so that no mark reads as a focal length.
 void AddReasonStrip(QChart& chart, TPlotAxis axis, QValueAxis* x, QValueAxis* row) {
-    const auto across = [x](double value) {
-        auto* line = new QLineSeries;
-        line->append(x->min(), value);
-        line->append(x->max(), value);
-        return line;
-    };
-    auto* strip = new QAreaSeries(across(2 * ReasonRow), across(0));
+    auto* strip = new QAreaSeries(Across(x, 2 * ReasonRow), Across(x, 0));
     strip->setName(LegendText(axis == TPlotAxis::Frames
                                   ? QStringLiteral("along the bottom: frames without a result")
                                   : QStringLiteral("along the bottom: pictures and frames "
