@@ -60,17 +60,12 @@ void TMainForm::MeasureEveryFrame() {
     if (!IsVideo(FPicturePath)) {
         return; // the entry is disabled then, but the call may come from code
     }
-    delete FramesWindow; // a run of another video, or the same one again
+    delete FramesWindow.data(); // a run of another video, or the same one again
     FramesWindow =
         new TFramesWindow(this, FPicturePath, FrameSetup(),
                           std::max(1, QThread::idealThreadCount()), FEnvironment.ReportError);
     FramesWindow->setAttribute(Qt::WA_DeleteOnClose);
-    connect(FramesWindow, &QObject::destroyed, this, [this](QObject* window) {
-        if (window == FramesWindow) {
-            FramesWindow = nullptr;
-        }
-    });
-    connect(FramesWindow, &TFramesWindow::FrameChosen, this,
+    connect(FramesWindow.data(), &TFramesWindow::FrameChosen, this,
             [this, path = FPicturePath](int index) {
                 RunHandler([this, path, index] { OpenVideoFrame(path, index); });
             });

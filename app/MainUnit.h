@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QUrl>
@@ -280,7 +281,7 @@ public:
     // fields' target, place and optics and each frame's own time (else the fields'), then
     // shows the summary and the plot; a frame clicked there opens in the picture box.
     QAction* MeasureFramesAction = nullptr;
-    TFramesWindow* FramesWindow = nullptr; // the last one opened, until it closes
+    QPointer<TFramesWindow> FramesWindow; // the last one opened, until it closes
     void MeasureEveryFrame();
     void OpenVideoFrame(const QString& path, int index);
 

@@ -222,11 +222,20 @@ void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
 }
 
 // A line at `value` from one end of the item axis to the other.
-QLineSeries* Across(const QValueAxis* x, double value) {
-    auto* line = new QLineSeries;
+QLineSeries* Across(const QValueAxis* x, double value, QObject* parent = nullptr) {
+    auto* line = new QLineSeries(parent);
     line->append(x->min(), value);
     line->append(x->max(), value);
     return line;
+}
+
+// The area across the item axis from `lower` to `upper`; it owns its edges, which an area
+// series does not by itself.
+QAreaSeries* Band(const QValueAxis* x, double lower, double upper) {
+    auto* band = new QAreaSeries;
+    band->setUpperSeries(Across(x, upper, band));
+    band->setLowerSeries(Across(x, lower, band));
+    return band;
 }
 
 // A median across the item axis within the band of its standard error.
@@ -235,8 +244,8 @@ void AddMedian(QChart& chart, const QString& name, const std::optional<TRobustSp
     if (!spread) {
         return;
     }
-    auto* band = new QAreaSeries(Across(x, spread->Median + spread->MedianError),
-                                 Across(x, spread->Median - spread->MedianError));
+    QAreaSeries* band =
+        Band(x, spread->Median - spread->MedianError, spread->Median + spread->MedianError);
     QColor fill = colour;
     fill.setAlpha(BandAlpha);
     band->setBrush(fill);
@@ -273,7 +282,7 @@ void AddReasonMarks(TRunChart& plot, const TReasonMarks& marks, const QString& k
 
 // The strip along the bottom that holds the marks, so that no mark reads as a focal length.
 void AddReasonStrip(QChart& chart, TPlotAxis axis, QValueAxis* x, QValueAxis* row) {
-    auto* strip = new QAreaSeries(Across(x, 2 * ReasonRow), Across(x, 0));
+    QAreaSeries* strip = Band(x, 0, 2 * ReasonRow);
     strip->setName(LegendText(axis == TPlotAxis::Frames
                                   ? QStringLiteral("along the bottom: frames without a result")
                                   : QStringLiteral("along the bottom: pictures and frames "

@@ -81,12 +81,12 @@ TEST_F(FramesWindowTest, MenuEntryAndKeyForAVideoOnly) {
     OpenPicture(WritePicture("disk.png", DiskPicture(200, 160, {100, 80}, 40, 200)));
     EXPECT_FALSE(entry_enabled());
     QTest::keyClick(&f, Qt::Key_M, Qt::ControlModifier);
-    EXPECT_EQ(f.FramesWindow, nullptr);
+    EXPECT_TRUE(f.FramesWindow.isNull());
 
     OpenPicture(Video(4));
     EXPECT_TRUE(entry_enabled());
     QTest::keyClick(&f, Qt::Key_M, Qt::ControlModifier);
-    ASSERT_NE(f.FramesWindow, nullptr);
+    ASSERT_FALSE(f.FramesWindow.isNull());
     EXPECT_TRUE(f.FramesWindow->isVisible());
     WaitForTheEnd(*f.FramesWindow);
     EXPECT_EQ(f.FramesWindow->Run().Items.size(), 4u);

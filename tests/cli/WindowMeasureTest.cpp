@@ -162,7 +162,7 @@ TEST_F(WindowBesideCli, EveryFrameOfTheSampleVideoGivesTheCommandLinesSummary) {
     const QString video = QStringLiteral(ORVALIS_BUILD_DIR "/samples/jupiter.ser");
     TMainForm& window = OpenInWindow(video);
     window.MeasureFramesAction->trigger();
-    ASSERT_NE(window.FramesWindow, nullptr);
+    ASSERT_FALSE(window.FramesWindow.isNull());
     QSignalSpy finished(window.FramesWindow, &TFramesWindow::Finished);
     ASSERT_TRUE(finished.wait(FramesTimeoutMs));
     const QString summary = window.FramesWindow->SummaryLabel->text();
