@@ -20,6 +20,8 @@ PACKAGES=(
     build-essential cmake pkg-config
     googletest libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
+    qt6-charts-dev qt6-svg-dev
+    libqt6opengl6-dev # Qt Charts' CMake files need Qt OpenGL's, which its package does not pull in
     libopencv-dev
     liberfa-dev
     libcfitsio-dev libexiv2-dev zlib1g-dev
@@ -74,7 +76,7 @@ configure_and_build() {
 run_tidy() {
     local root sources
     root=$(printf '%s' "$PWD" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    sources="^$root/(astro|imaging|limbfit|measure|camera|workflow|app|cli|tools|bench|fuzz)/"
+    sources="^$root/(astro|imaging|limbfit|measure|camera|workflow|plot|app|cli|tools|bench|fuzz)/"
     # Clang 14 lacks std::source_location with GCC 12's library: the fuzz build's stand-in.
     local tidy=(run-clang-tidy -p "$BUILD_DIR" -j "$JOBS" -quiet
                 "-extra-arg=-include$PWD/fuzz/compat/SourceLocation.h")

@@ -102,6 +102,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::OpenPictureFile(const QString& path) {
+    const bool quiet = OpeningRequest().QuietDecoders;
+    StartOpening(path,
+                 [name = FileNameBytes(path), quiet] { return DecodeForOpening(name, quiet); });
+}
+
+void TMainForm::StartOpening(const QString& path, std::function<TWorkedDecode()> decode) {
     if (FOpeningBusy) {
         return;
     }
@@ -111,12 +117,10 @@ void TMainForm::OpenPictureFile(const QString& path) {
     FOpeningRemark = {};
     Point1 = UnsetPoint;
     Point2 = UnsetPoint;
-    const bool quiet = OpeningRequest().QuietDecoders;
-    const std::string name = FileNameBytes(path);
     HoldInput(true);
     ++FPendingJobs;
-    FJobs.start([this, generation, path, name, quiet] {
-        auto worked = std::make_shared<TWorkedDecode>(DecodeForOpening(name, quiet));
+    FJobs.start([this, generation, path, decode = std::move(decode)] {
+        auto worked = std::make_shared<TWorkedDecode>(decode());
         QMetaObject::invokeMethod(
             this, [this, generation, path, worked] { OpenDecodedFile(generation, path, *worked); },
             Qt::QueuedConnection);

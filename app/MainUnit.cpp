@@ -90,6 +90,7 @@ TMainForm::TMainForm(TMainFormEnvironment environment, QWidget* parent)
     ConnectHandlers();
     ConnectOpeningInputs();
     CreateResultActions();
+    CreateFramesControls();
     CreateNotesControls();
     CreateZoomControls();
     CreateNightAndAbout();

@@ -7,12 +7,14 @@
 #include "measure/PictureMarks.h"
 #include "measure/PixelPoint.h"
 #include "measure/ResultLine.h"
+#include "workflow/FrameLoop.h"
 #include "workflow/PictureOpening.h"
 #include "workflow/RecentPictures.h"
 
 #include <QFuture>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QUrl>
@@ -51,6 +53,7 @@ struct TLimbedBitmap;
 class TLinkLabel;
 class TTargetComboBox;
 class TPictureZoom;
+class TFramesWindow;
 
 // The picture's scroll box: OnScrollVert and OnScrollHorz run, with the box as sender, after
 // every scroll of the vertical or horizontal bar, once the content has moved.
@@ -273,6 +276,15 @@ public:
     // user chooses, pictures open at their actual pixels; a choice is kept in the settings.
     TPictureZoom* PictureZoom = nullptr;
 
+    // Every frame of the video shown measured (app/MainFormFrames.cpp): "Measure every frame…"
+    // (Ctrl+M, picture menu) opens a frames window that measures them in its worker with the
+    // fields' target, place and optics and each frame's own time (else the fields'), then
+    // shows the summary and the plot; a frame clicked there opens in the picture box.
+    QAction* MeasureFramesAction = nullptr;
+    QPointer<TFramesWindow> FramesWindow; // the last one opened, until it closes
+    void MeasureEveryFrame();
+    void OpenVideoFrame(const QString& path, int index);
+
     // Event handlers, named after the control and the event.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -353,6 +365,9 @@ private:
     void RedrawAtZoom();
     void ShowPictureMarks(const TOpening& opening);
     void ForgetPreciseOfOtherTarget();
+    void StartOpening(const QString& path, std::function<TWorkedDecode()> decode);
+    void CreateFramesControls();
+    TFrameSetup FrameSetup() const;
 
     // Runs one handler. Outermost, a failure goes to the error report; inside another handler
     // (a setter called from code) it is kept for SetFromCode, which ends the outer one with it.

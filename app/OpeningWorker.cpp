@@ -2,6 +2,8 @@
 
 #include "imaging/PictureDecoding.h"
 #include "imaging/PictureMemory.h"
+#include "workflow/FileNameBytes.h"
+#include "workflow/FrameLoop.h"
 #include "workflow/MemoryShortage.h"
 #include "workflow/PictureSource.h"
 #include "workflow/PreciseMeasurement.h"
@@ -15,6 +17,24 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
         worked.Decoded = DecodeWithFacts(PictureFile(path), quiet);
     } catch (const std::exception& failure) {
         worked.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
+    }
+    return worked;
+}
+
+TWorkedDecode DecodeVideoFrame(const std::string& path, int index) {
+    TWorkedDecode worked;
+    int64_t needs = 0;
+    try {
+        const TSerVideo video(path, PictureLimits);
+        const TSerHeader& h = video.Header();
+        needs = OpeningBytes(TPictureShape{h.Width, h.Height, h.ShownPlanes(), h.BytesPerSample()});
+        worked.Decoded.Picture = video.Frame(index);
+        worked.Decoded.Facts = FrameFacts(video, video.Facts(), index);
+    } catch (const std::exception& failure) {
+        worked.Failure = TOpeningFailure{TOpeningStep::Decode,
+                                         IsOutOfMemory(failure)
+                                             ? NotEnoughMemoryMessage(PrintableBaseName(path), needs)
+                                             : failure.what()};
     }
     return worked;
 }

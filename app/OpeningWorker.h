@@ -32,6 +32,9 @@ struct TWorkedOpening {
 // The file `path` decoded with what it says of its capture.
 TWorkedDecode DecodeForOpening(const std::string& path, bool quiet);
 
+// Frame `index` (from 0) of the video at `path`, with the video's facts at that frame's time.
+TWorkedDecode DecodeVideoFrame(const std::string& path, int index);
+
 // The opening of a decoded picture without the precise fit (the request's Precise is ignored).
 TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request);
 

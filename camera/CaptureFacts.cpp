@@ -1,5 +1,6 @@
 #include "camera/CaptureFacts.h"
 
+#include "astro/AstroAngleUnit.h"
 #include "astro/Targets.h"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ const char* TimeSourceName(TTimeSource source) {
         break;
     }
     return "name";
+}
+
+TDateTime CaptureUtc(const TCaptureTime& time) {
+    return time.LocalWallClock ? LocalTimeToUT(time.Value) : time.Value;
 }
 
 std::optional<int> TargetIndexFromObject(std::string_view object) {

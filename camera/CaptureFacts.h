@@ -21,6 +21,9 @@ struct TCaptureTime {
     bool LocalWallClock = false;
 };
 
+// The capture's UTC instant: a time written without a zone read on the run's clock.
+TDateTime CaptureUtc(const TCaptureTime& time);
+
 // What a picture file says of its capture, each item only when the file carries it.
 struct TCaptureFacts {
     std::optional<TCaptureTime> Time;

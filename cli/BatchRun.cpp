@@ -4,11 +4,12 @@
 #include "cli/AnnotatedPicture.h"
 #include "cli/CaptureJson.h"
 #include "cli/CliOutput.h"
-#include "cli/FocalLengthSummary.h"
 #include "cli/MeasureInputs.h"
 #include "cli/PreciseCli.h"
+#include "cli/RunPlot.h"
 #include "imaging/PictureDecoding.h"
 #include "workflow/FileNameBytes.h"
+#include "workflow/FocalLengthSummary.h"
 #include "workflow/FrameLoop.h"
 #include "workflow/JobCount.h"
 #include "workflow/OrderedRun.h"
@@ -239,15 +240,7 @@ void AddVideo(TOrderedRun<TItem>& batch, const QString& file, const TRunContext&
 }
 
 void Count(TFocalLengthSummary& summary, const TItem& item) {
-    if (!item.Measurement) {
-        summary.AddRejected(item.Failure);
-        return;
-    }
-    const TOpening& o = item.Measurement->Opening;
-    const std::optional<TPreciseFocalLength>& precise = o.Precise.Result;
-    summary.AddMeasured(o.FocalLength->FocalLengthMm,
-                        precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
-                        NoFitReason(o.Precise));
+    summary.Add(ItemOutcome(item.Frame, item.Measurement, item.Failure));
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.
@@ -255,7 +248,11 @@ class TBatchOutput {
 public:
     TBatchOutput(const TCliRequest& request, std::ostream& out, std::ostream& err,
                  TProgress& progress)
-        : FRequest(request), FOut(out), FErr(err), FProgress(progress) {}
+        : FRequest(request), FOut(out), FErr(err), FProgress(progress) {
+        if (!request.PlotPath.isEmpty()) {
+            FPlot.emplace(request);
+        }
+    }
 
     void Write(TItem& item) {
         FProgress.Clear();
@@ -281,6 +278,9 @@ public:
             summary.insert("files", int(FRequest.Files.size()));
             Line(QJsonObject{{"summary", summary}}, "summary: " + FRun.Text());
         }
+        if (FPlot && !FPlot->Write(FErr)) {
+            FStatus = FStatus == ExitUsage ? ExitUsage : ExitFailure;
+        }
     }
 
     int Status() const { return FStatus; }
@@ -301,8 +301,16 @@ private:
         FStatus = item.Usage || FStatus == ExitUsage ? ExitUsage : ExitFailure;
     }
 
-    void WritePicture(const TItem& item) {
+    // The run's summary and plot count every picture and frame.
+    void CountInRun(const TItem& item) {
         Count(FRun, item);
+        if (FPlot) {
+            FPlot->Add(item.Measurement, item.Failure, item.Frame);
+        }
+    }
+
+    void WritePicture(const TItem& item) {
+        CountInRun(item);
         if (!item.Measurement) {
             Fail(item);
             return;
@@ -328,7 +336,7 @@ private:
 
     void WriteFrame(const TItem& item) {
         Count(FVideo, item);
-        Count(FRun, item);
+        CountInRun(item);
         if (item.Unread) {
             Fail(item);
             return;
@@ -396,6 +404,7 @@ private:
     TProgress& FProgress;
     TFocalLengthSummary FVideo;
     TFocalLengthSummary FRun;
+    std::optional<TRunPlot> FPlot;
     int FStatus = ExitSuccess;
 };
 

@@ -26,10 +26,6 @@ void InsertText(QJsonObject& json, const char* key, const std::string& text) {
 
 } // namespace
 
-TDateTime CaptureUtc(const TCaptureTime& time) {
-    return time.LocalWallClock ? LocalTimeToUT(time.Value) : time.Value;
-}
-
 std::string UtcText(TDateTime utc) {
     return UtcText(DecodeDateTime(utc));
 }

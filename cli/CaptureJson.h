@@ -10,9 +10,6 @@
 std::string UtcText(TDateTime utc);
 std::string UtcText(const TDateTimeFields& utc);
 
-// The capture's UTC instant: a time written without a zone read on the run's clock.
-TDateTime CaptureUtc(const TCaptureTime& time);
-
 // What a picture file says of its capture, for the JSON of a measured picture: the time in
 // UTC with its source ("fits", "ser", "exif", "name"; a time without a zone is read on the
 // run's clock and says so), pixel size, aperture, focal length, place, target and names,

@@ -4,6 +4,7 @@
 #include "astro/OrvalisError.h"
 #include "cli/ProcessTimeZone.h"
 #include "measure/Readout.h"
+#include "plot/PlotFile.h"
 #include "workflow/FileNameBytes.h"
 #include "workflow/HeaderValues.h"
 #include "workflow/SettingsFile.h"
@@ -32,6 +33,7 @@ struct TOptions {
     QCommandLineOption Aperture{"aperture", "", "MM"};
     QCommandLineOption Json{"json"};
     QCommandLineOption Annotate{"annotate", "", "DIR"};
+    QCommandLineOption Plot{"plot", "", "FILE"};
     QCommandLineOption Frames{"frames", "", "A-B"};
     QCommandLineOption Every{"every", "", "N"};
     QCommandLineOption Summary{"summary"};
@@ -40,12 +42,13 @@ struct TOptions {
     QCommandLineOption Version{"version"};
 
     // Options only `measure` takes.
-    std::array<const QCommandLineOption*, 7> MeasureOnly() const {
-        return {&PixelSize, &Aperture, &Annotate, &Frames, &Every, &Summary, &Jobs};
+    std::array<const QCommandLineOption*, 8> MeasureOnly() const {
+        return {&PixelSize, &Aperture, &Annotate, &Plot, &Frames, &Every, &Summary, &Jobs};
     }
-    std::array<const QCommandLineOption*, 16> All() const {
-        return {&Target, &Time,     &Zone,   &Utc,   &Longitude, &Latitude, &PixelSize, &Aperture,
-                &Json,   &Annotate, &Frames, &Every, &Summary,   &Jobs,     &Help,      &Version};
+    std::array<const QCommandLineOption*, 17> All() const {
+        return {&Target,    &Time,     &Zone, &Utc,      &Longitude, &Latitude,
+                &PixelSize, &Aperture, &Json, &Annotate, &Plot,      &Frames,
+                &Every,     &Summary,  &Jobs, &Help,     &Version};
     }
 };
 
@@ -262,6 +265,10 @@ void ReadValues(const QCommandLineParser& parser, const TOptions& o, TCliRequest
     if (parser.isSet(o.Annotate) && request.AnnotateFolder.isEmpty()) {
         Refuse(QStringLiteral("--annotate needs a folder"));
     }
+    request.PlotPath = SingleValue(parser, o.Plot);
+    if (parser.isSet(o.Plot) && !IsPlotFileName(request.PlotPath)) {
+        Refuse(QStringLiteral("--plot: '%1' must end in .png or .svg").arg(request.PlotPath));
+    }
 }
 
 } // namespace
@@ -306,31 +313,39 @@ TCliRequest ParseCommandLine(const QStringList& arguments) {
     return request;
 }
 
-QString UsageText() {
+namespace {
+
+// The usage text's commands and what they do.
+QString CommandsText() {
+    return QStringLiteral(
+        "Usage:\n"
+        "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
+        "                      [--lon DEG] [--lat DEG] [--json]\n"
+        "  orvalis-cli measure FILE... [--target T] [--time YYYY-MM-DDTHH:MM] [--tz ZONE | "
+        "--utc]\n"
+        "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
+        "                      [--json] [--annotate DIR] [--frames A-B] [--every N]\n"
+        "                      [--summary] [--jobs N] [--plot FILE.png|FILE.svg]\n"
+        "  orvalis-cli --help | --version\n"
+        "\n"
+        "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
+        "System\n"
+        "and the diameter in arc seconds). measure: per picture, the disk found, the two "
+        "points\n"
+        "across it and the composite focal length, as \"Auto calculation\" does in the "
+        "window.\n"
+        "A FITS, SER, EXIF or named file gives its own time, place, pixel size, aperture "
+        "and\n"
+        "target; an option given wins over the file. A SER video is measured frame by "
+        "frame,\n"
+        "then summarised.\n"
+        "\n");
+}
+
+// The usage text's options, with the defaults they take.
+QString OptionsText() {
     using namespace Settings;
     return QStringLiteral(
-               "Usage:\n"
-               "  orvalis-cli readout --target T --time YYYY-MM-DDTHH:MM [--tz ZONE | --utc]\n"
-               "                      [--lon DEG] [--lat DEG] [--json]\n"
-               "  orvalis-cli measure FILE... [--target T] [--time YYYY-MM-DDTHH:MM] [--tz ZONE | "
-               "--utc]\n"
-               "                      [--lon DEG] [--lat DEG] [--pixel-size UM] [--aperture MM]\n"
-               "                      [--json] [--annotate DIR] [--frames A-B] [--every N]\n"
-               "                      [--summary] [--jobs N]\n"
-               "  orvalis-cli --help | --version\n"
-               "\n"
-               "readout: the ephemeris of the target at the instant and place (UTC, Physical, "
-               "System\n"
-               "and the diameter in arc seconds). measure: per picture, the disk found, the two "
-               "points\n"
-               "across it and the composite focal length, as \"Auto calculation\" does in the "
-               "window.\n"
-               "A FITS, SER, EXIF or named file gives its own time, place, pixel size, aperture "
-               "and\n"
-               "target; an option given wins over the file. A SER video is measured frame by "
-               "frame,\n"
-               "then summarised.\n"
-               "\n"
                "Options:\n"
                "  --target T        sun, mercury, venus, mars, jupiter, saturn, saturn-rings, an "
                "entry\n"
@@ -355,6 +370,8 @@ QString UsageText() {
                "                    overlays and the result's caption to DIR/NAME-annotated.png;\n"
                "                    a file already there is never written over: the next free\n"
                "                    NAME-annotated-2.png, -3...\n"
+               "  --plot FILE       the run's focal lengths plotted per frame of a video, or per\n"
+               "                    picture and frame of several files, to FILE.png or FILE.svg\n"
                "  --frames A-B      a video's frames A to B, counted from 1 (A- to the end)\n"
                "  --every N         every N-th of those frames\n"
                "  --summary         after the files, one summary of all their focal lengths\n"
@@ -369,4 +386,10 @@ QString UsageText() {
                "1 when a picture or the computation failed, 2 for a bad option or value.\n")
         .arg(QLatin1String(Longitude.Default), QLatin1String(Latitude.Default),
              QLatin1String(SensorPixelSize.Default), QLatin1String(Aperture.Default));
+}
+
+} // namespace
+
+QString UsageText() {
+    return CommandsText() + OptionsText();
 }

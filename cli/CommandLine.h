@@ -51,6 +51,7 @@ struct TCliRequest {
     int Aperture_mm = 0;          // whole millimetres
     bool Json = false;
     QString AnnotateFolder; // empty: no annotated pictures
+    QString PlotPath;       // a .png or .svg of the run's focal lengths; empty: none
     TGivenOptions Given;
     TFrameChoice Frames;
     bool Summary = false; // one summary over every file's results after them

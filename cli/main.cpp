@@ -6,6 +6,7 @@
 
 #include <OrvalisVersion.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -33,14 +34,18 @@ QString Synopsis() {
     return usage.left(usage.indexOf(QLatin1String("\n\n")) + 1);
 }
 
-// Drawing the overlays' text needs fonts, so a QGuiApplication, on the platform that needs no
-// display; everything else runs on the core alone.
+// Drawing the overlays' text needs fonts, so a QGuiApplication, and the plot's chart is made
+// of widgets, so a QApplication, both on the platform that needs no display; everything else
+// runs on the core alone.
 std::unique_ptr<QCoreApplication> Application(const TCliRequest& request, int& argc, char** argv) {
-    if (request.AnnotateFolder.isEmpty()) {
+    if (request.AnnotateFolder.isEmpty() && request.PlotPath.isEmpty()) {
         return std::make_unique<QCoreApplication>(argc, argv);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    if (request.PlotPath.isEmpty()) {
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 // Results that never reached standard output (a full disk, a closed output) are no success.

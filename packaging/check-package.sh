@@ -64,6 +64,14 @@ LC_ALL=C.UTF-8 /usr/bin/orvalis-cli measure /usr/share/orvalis/samples/jupiter.p
     --time 2015-03-01T00:00 --utc --pixel-size 2.9 --aperture 235 | grep -q 'FL = 2414mm (F/10.3)' ||
     fail "orvalis-cli does not measure the installed sample as the README says"
 
+# The sample video's frames plotted without a display, through the installed Qt Charts.
+plot=$(mktemp --suffix=.png)
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 /usr/bin/orvalis-cli measure \
+    /usr/share/orvalis/samples/jupiter.ser --target jupiter --plot "$plot" >/dev/null ||
+    fail "orvalis-cli --plot failed"
+file "$plot" | grep -q 'PNG image data, 1000 x 600' || fail "orvalis-cli --plot wrote no plot"
+rm -f "$plot"
+
 echo "== installed orvalis answers without a display"
 window_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/orvalis --version)
 [ "$window_version" = "orvalis $version" ] || fail "orvalis --version: $window_version"

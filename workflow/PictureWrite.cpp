@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char PictureFormat[] = "PNG";
+constexpr char PictureWhat[] = "the annotated picture";
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -29,8 +30,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
-[[noreturn]] void Refuse(const std::string& path, int error) {
-    throw OrvalisError("cannot write the annotated picture " + path + ": " + std::strerror(error));
+[[noreturn]] void Refuse(const std::string& what, const std::string& path, int error) {
+    throw OrvalisError("cannot write " + what + " " + path + ": " + std::strerror(error));
 }
 
 std::string PngBytes(const QImage& picture, const std::string& path) {
@@ -38,7 +39,7 @@ std::string PngBytes(const QImage& picture, const std::string& path) {
     QBuffer buffer(&bytes);
     if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) ||
         !picture.save(&buffer, PictureFormat)) {
-        Refuse(path, EINVAL);
+        Refuse(PictureWhat, path, EINVAL);
     }
     return bytes.toStdString();
 }
@@ -47,11 +48,15 @@ std::string PngBytes(const QImage& picture, const std::string& path) {
 
 void SavePicture(const QImage& picture, const std::string& path,
                  const std::vector<std::string>& inputs) {
-    const std::string bytes = PngBytes(picture, path);
+    SaveFileBytes(PngBytes(picture, path), path, inputs, PictureWhat);
+}
+
+void SaveFileBytes(const std::string& bytes, const std::string& path,
+                   const std::vector<std::string>& inputs, const std::string& what) {
     int error = 0;
     const TFolderWrite where{FolderOf(path), NameOf(path), true, inputs};
     if (WriteIntoFolder(where, bytes, error) != TFolderWriteResult::Written) {
-        Refuse(path, error);
+        Refuse(what, path, error);
     }
 }
 
@@ -67,7 +72,7 @@ std::string SaveNewPicture(const QImage& picture, const std::string& folder,
         case TFolderWriteResult::NameTaken:
             break;
         case TFolderWriteResult::Failed:
-            Refuse(JoinPath(folder, name), error);
+            Refuse(PictureWhat, JoinPath(folder, name), error);
         }
     }
 }

@@ -15,6 +15,11 @@
 void SavePicture(const QImage& picture, const std::string& path,
                  const std::vector<std::string>& inputs);
 
+// Writes `bytes` at `path` as SavePicture writes a picture; `what` names them in the failure:
+// "cannot write <what> <path>: <reason>".
+void SaveFileBytes(const std::string& bytes, const std::string& path,
+                   const std::vector<std::string>& inputs, const std::string& what);
+
 // Writes `picture` into `folder` under the first name `next_name` gives (one path component
 // each call) that nothing in the folder has yet; returns the path written. Throws as
 // SavePicture.

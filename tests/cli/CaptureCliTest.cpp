@@ -2,10 +2,10 @@
 
 #include "camera/SerVideo.h"
 #include "cli/CliRun.h"
-#include "cli/FocalLengthSummary.h"
 #include "support/FitsCards.h"
 #include "support/FitsTestFiles.h"
 #include "support/SerWriter.h"
+#include "workflow/FocalLengthSummary.h"
 
 #include <QFile>
 #include <QProcess>

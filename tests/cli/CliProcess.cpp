@@ -45,10 +45,9 @@ std::vector<QJsonObject> TCliResult::JsonLines() const {
     return objects;
 }
 
-TCliResult RunCli(const QStringList& arguments, const QString& locale) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), locale);
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Seoul"));
+namespace {
+
+TCliResult RunCliIn(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVALIS_CLI_PATH), arguments);
@@ -63,6 +62,27 @@ TCliResult RunCli(const QStringList& arguments, const QString& locale) {
     result.Out = QString::fromUtf8(process.readAllStandardOutput());
     result.Err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+QProcessEnvironment CliEnvironment(const QString& locale) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Seoul"));
+    return environment;
+}
+
+} // namespace
+
+TCliResult RunCli(const QStringList& arguments, const QString& locale) {
+    return RunCliIn(arguments, CliEnvironment(locale));
+}
+
+TCliResult RunCliWithout(const QStringList& arguments, const QStringList& unset) {
+    QProcessEnvironment environment = CliEnvironment(QStringLiteral("C"));
+    for (const QString& name : unset) {
+        environment.remove(name);
+    }
+    return RunCliIn(arguments, environment);
 }
 
 TByteCliResult RunCliBytes(const std::vector<std::string>& arguments) {

@@ -30,6 +30,8 @@ struct TCliResult {
 // LC_ALL=`locale` (C unless told), TZ pinned to Asia/Seoul so that a run without --tz is still
 // repeatable.
 TCliResult RunCli(const QStringList& arguments, const QString& locale = QStringLiteral("C"));
+// The same run without the variables named in `unset` (say, the display's).
+TCliResult RunCliWithout(const QStringList& arguments, const QStringList& unset);
 
 // The same run with arguments passed as the file system's bytes, not necessarily UTF-8 (a
 // QProcess argument is always encoded as UTF-8). Standard error is kept as raw bytes too.

@@ -1,10 +1,11 @@
-#include "support/FitsTestFiles.h"
 #include "CliProcess.h"
+#include "app/FramesWindow.h"
 #include "app/ImageView.h"
 #include "app/MainUnit.h"
 #include "app/OpeningNote.h"
 #include "astro/NumberFormat.h"
 #include "cli/CliRun.h"
+#include "support/FitsTestFiles.h"
 #include "support/ReferenceReadouts.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int FramesTimeoutMs = 60000;
 
 // Pictures of the Sun or a planet as a camera might hold them, each with its own disk.
 struct TPictureCase {
@@ -151,6 +155,23 @@ TEST_F(WindowBesideCli, FitsHeaderGivesTheWindowAndTheCommandLineTheSameOptics) 
     ASSERT_EQ(text.OutLines().size(), 2);
     window.CopyResult();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text.OutLines()[1]);
+}
+
+// "Measure every frame…" on the sample video gives the summary orvalis-cli prints for it.
+TEST_F(WindowBesideCli, EveryFrameOfTheSampleVideoGivesTheCommandLinesSummary) {
+    const QString video = QStringLiteral(ORVALIS_BUILD_DIR "/samples/jupiter.ser");
+    TMainForm& window = OpenInWindow(video);
+    window.MeasureFramesAction->trigger();
+    ASSERT_FALSE(window.FramesWindow.isNull());
+    QSignalSpy finished(window.FramesWindow, &TFramesWindow::Finished);
+    ASSERT_TRUE(finished.wait(FramesTimeoutMs));
+    const QString summary = window.FramesWindow->SummaryLabel->text();
+
+    const TCliResult text = RunCli({"measure", video, "--target", "jupiter"});
+    ASSERT_EQ(text.Status, ExitSuccess) << text.Err.toStdString();
+    EXPECT_TRUE(text.OutLines().constLast().startsWith(video + ": summary: " + summary + "; "))
+        << text.OutLines().constLast().toStdString() << "\n/ window: " << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith("6 of 6 measured")) << summary.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // file's sample layout, and the optional trailer of UTC times (100 ns ticks).
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -66,8 +67,8 @@ inline Bytes SerBytes(const TSerLayout& layout, const std::vector<cv::Mat>& fram
     for (const char c : std::string_view("LUCAM-RECORDER"))
         bytes.push_back(uint8_t(c));
     PutLittle(bytes, 0, 4); // LuID
-    for (int32_t field : {layout.ColourId, layout.EndianFlag, layout.Width, layout.Height, layout.Bits,
-                          layout.FrameCount.value_or(int32_t(frames.size()))})
+    for (int32_t field : {layout.ColourId, layout.EndianFlag, layout.Width, layout.Height,
+                          layout.Bits, layout.FrameCount.value_or(int32_t(frames.size()))})
         PutLittle(bytes, uint32_t(field), 4);
     PutText(bytes, layout.Observer);
     PutText(bytes, layout.Instrument);
@@ -90,6 +91,25 @@ inline Bytes SerBytes(const TSerLayout& layout, const std::vector<cv::Mat>& fram
     for (uint64_t ticks : layout.FrameTicks)
         PutLittle(bytes, ticks, 8);
     return bytes;
+}
+
+// A grey 200 x 160 video, frame i a disk of radius radii[i] px at the centre (none for 0), each
+// frame timed `step_ms` after the one before from 2015-03-01 00:00 UT in the trailer.
+inline Bytes DiskVideo(const std::vector<int>& radii, int step_ms) {
+    TSerLayout layout;
+    layout.Width = 200;
+    layout.Height = 160;
+    std::vector<cv::Mat> frames;
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        cv::Mat frame(layout.Height, layout.Width, CV_8UC1, cv::Scalar(0));
+        if (radii[i] > 0) {
+            cv::circle(frame, {layout.Width / 2, layout.Height / 2}, radii[i], cv::Scalar(200),
+                       cv::FILLED, cv::LINE_AA);
+        }
+        frames.push_back(frame);
+        layout.FrameTicks.push_back(Ticks(2015, 3, 1, 0, 0, 0) + uint64_t(i) * step_ms * 10'000);
+    }
+    return SerBytes(layout, frames);
 }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "limbfit/Statistics.h"
+#include "workflow/AutomaticMeasurement.h"
 
 #include <QJsonObject>
 
@@ -25,10 +26,28 @@ struct TRobustSpread {
 // nullopt for no values.
 std::optional<TRobustSpread> RobustSpread(std::vector<double> values);
 
+// One picture's or frame's outcome as a run's summary and plot count it.
+struct TItemOutcome {
+    int Number = 0;                       // the frame's number, or the picture's place in the run
+    std::optional<double> FocalLength_mm; // the composite one; nullopt for a rejected item
+    std::optional<double> Precise_mm;
+    double PreciseError_mm = 0; // one standard error
+    std::string Rejection;      // why a rejected item gave no focal length
+    std::string NoPrecise;      // why a measured item gave no precise one
+};
+
+// Item `number`'s outcome: `measured`'s focal lengths, else rejected with `failure`.
+TItemOutcome ItemOutcome(int number, const std::optional<TAutomaticMeasurement>& measured,
+                         const std::string& failure);
+
+// A summary's millimetres in its text: one decimal, the user's decimal separator.
+std::string SummaryMillimetres(double value_mm);
+
 // The focal lengths of the pictures or frames of one video or one run, and why the others
 // gave none.
 class TFocalLengthSummary {
 public:
+    void Add(const TItemOutcome& item);
     // A measured picture: its focal length, and the precise one or why there is none.
     void AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
                      const std::string& no_precise_reason);
@@ -37,6 +56,11 @@ public:
 
     int Measured() const { return int(FSpecified.size()); }
     int Rejected() const;
+
+    // The spread of the composite and of the precise focal lengths, as the text and JSON give
+    // them and a plot draws them; nullopt without one.
+    std::optional<TRobustSpread> Spread() const;
+    std::optional<TRobustSpread> PreciseSpread() const;
 
     // {"pictures", "used", "rejected", "rejections": {reason: count}, "focal_length_mm":
     //  {"median", "sigma", "standard_error", "used"}, "precise_focal_length_mm": {…} (null

@@ -1,4 +1,4 @@
-#include "cli/FocalLengthSummary.h"
+#include "workflow/FocalLengthSummary.h"
 
 #include <gtest/gtest.h>
 

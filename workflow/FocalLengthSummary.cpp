@@ -1,6 +1,7 @@
-#include "cli/FocalLengthSummary.h"
+#include "workflow/FocalLengthSummary.h"
 
 #include "astro/NumberFormat.h"
+#include "workflow/PreciseStage.h"
 
 #include <QJsonValue>
 
@@ -18,8 +19,7 @@ QJsonObject CountsJson(const std::map<std::string, int>& counts) {
     return json;
 }
 
-QJsonValue SpreadJson(const std::vector<double>& values) {
-    const std::optional<TRobustSpread> spread = RobustSpread(values);
+QJsonValue SpreadJson(const std::optional<TRobustSpread>& spread) {
     if (!spread) {
         return QJsonValue::Null;
     }
@@ -29,17 +29,11 @@ QJsonValue SpreadJson(const std::vector<double>& values) {
                        {"used", spread->Count}};
 }
 
-std::string SpreadText(const char* name, const std::vector<double>& values) {
-    const std::optional<TRobustSpread> spread = RobustSpread(values);
+std::string SpreadText(const char* name, const std::optional<TRobustSpread>& spread) {
     if (!spread) {
         return std::string(name) + " none";
     }
-    // Text output follows the locale's decimal separator, as the window's figures do.
-    const auto number = [](double value) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.1f", value);
-        return WithUserSeparator(digits);
-    };
+    const auto number = SummaryMillimetres;
     return std::string(name) + " median " + number(spread->Median) + " mm, sigma " +
            number(spread->Sigma) + " mm, ± " + number(spread->MedianError) + " mm (" +
            std::to_string(spread->Count) + " used)";
@@ -54,6 +48,32 @@ std::string CountsText(const std::map<std::string, int>& counts) {
 }
 
 } // namespace
+
+TItemOutcome ItemOutcome(int number, const std::optional<TAutomaticMeasurement>& measured,
+                         const std::string& failure) {
+    TItemOutcome item;
+    item.Number = number;
+    if (!measured) {
+        item.Rejection = failure;
+        return item;
+    }
+    const TOpening& o = measured->Opening;
+    item.FocalLength_mm = o.FocalLength->FocalLengthMm;
+    if (const std::optional<TPreciseFocalLength>& precise = o.Precise.Result) {
+        item.Precise_mm = precise->FocalLength_mm;
+        item.PreciseError_mm = precise->FocalLengthError_mm;
+    } else {
+        item.NoPrecise = NoFitReason(o.Precise);
+    }
+    return item;
+}
+
+std::string SummaryMillimetres(double value_mm) {
+    // Text output follows the locale's decimal separator, as the window's figures do.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.1f", value_mm);
+    return WithUserSeparator(digits);
+}
 
 std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
     if (values.empty()) {
@@ -70,6 +90,14 @@ std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
     return spread;
 }
 
+void TFocalLengthSummary::Add(const TItemOutcome& item) {
+    if (item.FocalLength_mm) {
+        AddMeasured(*item.FocalLength_mm, item.Precise_mm, item.NoPrecise);
+    } else {
+        AddRejected(item.Rejection);
+    }
+}
+
 void TFocalLengthSummary::AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
                                       const std::string& no_precise_reason) {
     FSpecified.push_back(focal_length_mm);
@@ -82,6 +110,14 @@ void TFocalLengthSummary::AddMeasured(double focal_length_mm, std::optional<doub
 
 void TFocalLengthSummary::AddRejected(const std::string& reason) {
     ++FRejections[reason];
+}
+
+std::optional<TRobustSpread> TFocalLengthSummary::Spread() const {
+    return RobustSpread(FSpecified);
+}
+
+std::optional<TRobustSpread> TFocalLengthSummary::PreciseSpread() const {
+    return RobustSpread(FPrecise);
 }
 
 int TFocalLengthSummary::Rejected() const {
@@ -97,15 +133,16 @@ QJsonObject TFocalLengthSummary::Json() const {
             {"used", Measured()},
             {"rejected", Rejected()},
             {"rejections", CountsJson(FRejections)},
-            {"focal_length_mm", SpreadJson(FSpecified)},
-            {"precise_focal_length_mm", SpreadJson(FPrecise)},
+            {"focal_length_mm", SpreadJson(Spread())},
+            {"precise_focal_length_mm", SpreadJson(PreciseSpread())},
             {"precise_rejections", CountsJson(FPreciseRejections)}};
 }
 
 std::string TFocalLengthSummary::Text() const {
-    std::string text =
-        std::to_string(Measured()) + " of " + std::to_string(Measured() + Rejected()) +
-        " measured: " + SpreadText("FL", FSpecified) + "; " + SpreadText("precise FL", FPrecise);
+    std::string text = std::to_string(Measured()) + " of " +
+                       std::to_string(Measured() + Rejected()) +
+                       " measured: " + SpreadText("FL", Spread()) + "; " +
+                       SpreadText("precise FL", PreciseSpread());
     if (Rejected() > 0) {
         text += "; rejected: " + CountsText(FRejections);
     }
