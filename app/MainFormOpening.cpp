@@ -132,9 +132,10 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
         RunHandler([this, &worked] { ApplyCaptureFacts(worked.Decoded.Facts); });
     }
     const TOpeningRequest request = OpeningRequest();
-    FJobs.start([this, generation, path, request,
-                 picture = std::move(worked.Decoded.Picture)]() mutable {
-        auto opened = std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), request));
+    FJobs.start([this, generation, path, request, picture = std::move(worked.Decoded.Picture),
+                 depth = worked.Decoded.Depth]() mutable {
+        auto opened =
+            std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), depth, request));
         QMetaObject::invokeMethod(
             this,
             [this, generation, path, request, opened] {

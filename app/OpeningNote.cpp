@@ -1,6 +1,7 @@
 #include "app/OpeningNote.h"
 
 #include "imaging/DiskDetector.h"
+#include "imaging/WorkingLevels.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -65,12 +66,13 @@ TNoteText OpeningNoteText(const TOpeningFacts& facts) {
     default:
         return Note("Measuring stopped on this picture (see its tip).", detail);
     }
+    const QString levels = QString::fromStdString(LevelsNote(opening.Levels));
     if (!opening.DiskFound()) {
         return {QStringLiteral("No disk found: nothing brighter than grey %1.")
                     .arg(OpeningDetectionThreshold),
-                {}};
+                levels};
     }
-    return {};
+    return {levels, {}};
 }
 
 TNoteText RecentPictureGoneNote(const QString& path) {

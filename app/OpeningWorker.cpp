@@ -17,7 +17,7 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet) {
     return worked;
 }
 
-TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TSampleDepth depth, TOpeningRequest request) {
     TWorkedOpening worked;
     worked.Decoded = std::move(decoded);
     worked.Channels = worked.Decoded.empty() ? 0 : worked.Decoded.channels();
@@ -30,7 +30,7 @@ TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
     if (fit_follows && worked.Decoded.type() == CV_8UC3) {
         worked.Decoded = worked.Decoded.clone();
     }
-    worked.Opening = OpenDecoded(std::move(for_opening), request);
+    worked.Opening = OpenDecoded(std::move(for_opening), request, depth);
     if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
         worked.Shown = CopyOfBitmap(worked.Opening.Bitmap);
     }

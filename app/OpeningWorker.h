@@ -32,8 +32,9 @@ struct TWorkedOpening {
 // The file `path` decoded with what it says of its capture.
 TWorkedDecode DecodeForOpening(const std::string& path, bool quiet);
 
-// The opening of a decoded picture without the precise fit (the request's Precise is ignored).
-TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request);
+// The opening of a decoded picture, whose file declares `depth`, without the precise fit (the
+// request's Precise is ignored).
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TSampleDepth depth, TOpeningRequest request);
 
 // The precise fit of a finished opening's decoded picture, as the opening itself would run it.
 TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request);

@@ -108,7 +108,7 @@ void Annotate(TItem& item) {
 }
 
 // Measures `picture` into `item` with its facts; failures are kept in the item.
-void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
+void MeasureInto(TItem& item, cv::Mat picture, TSampleDepth depth, const TRunContext& run) {
     try {
         if (picture.empty()) {
             throw OrvalisError(NoPictureReadMessage);
@@ -116,7 +116,7 @@ void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
         item.Inputs = ResolveInputs(run.Request, run.OptionLocal, item.Facts);
         const bool keep = !item.AnnotatedPath.isEmpty();
         item.Measurement =
-            MeasureAutomatically(std::move(picture), ReportFor(run, item.Inputs),
+            MeasureAutomatically(std::move(picture), depth, ReportFor(run, item.Inputs),
                                  item.Inputs.Optics(), PrintableFileName(item.File), keep);
         if (keep) {
             Annotate(item);
@@ -143,7 +143,7 @@ TItem MeasurePictureFile(const QString& file, const QString& annotated, const TR
         return item;
     }
     item.Facts = std::move(decoded.Facts);
-    MeasureInto(item, std::move(decoded.Picture), run);
+    MeasureInto(item, std::move(decoded.Picture), decoded.Depth, run);
     return item;
 }
 
@@ -241,9 +241,10 @@ void Count(TFocalLengthSummary& summary, const TItem& item) {
     }
     const TOpening& o = item.Measurement->Opening;
     const std::optional<TPreciseFocalLength>& precise = o.Precise.Result;
-    summary.AddMeasured(o.FocalLength->FocalLengthMm,
-                        precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
-                        NoFitReason(o.Precise));
+    summary.AddMeasured(
+        o.DiskFound() ? std::optional<double>(o.FocalLength->FocalLengthMm) : std::nullopt,
+        NoDiskMessage(), precise ? std::optional<double>(precise->FocalLength_mm) : std::nullopt,
+        NoFitReason(o.Precise));
 }
 
 // Writes each result as it is handed on, keeps the summaries and the exit status.

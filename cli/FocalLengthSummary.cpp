@@ -70,9 +70,16 @@ std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
     return spread;
 }
 
-void TFocalLengthSummary::AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
+void TFocalLengthSummary::AddMeasured(std::optional<double> focal_length_mm,
+                                      const std::string& no_box_reason,
+                                      std::optional<double> precise_mm,
                                       const std::string& no_precise_reason) {
-    FSpecified.push_back(focal_length_mm);
+    ++FMeasured;
+    if (focal_length_mm) {
+        FSpecified.push_back(*focal_length_mm);
+    } else {
+        ++FNoBox[no_box_reason];
+    }
     if (precise_mm) {
         FPrecise.push_back(*precise_mm);
     } else {
@@ -98,6 +105,7 @@ QJsonObject TFocalLengthSummary::Json() const {
             {"rejected", Rejected()},
             {"rejections", CountsJson(FRejections)},
             {"focal_length_mm", SpreadJson(FSpecified)},
+            {"focal_length_rejections", CountsJson(FNoBox)},
             {"precise_focal_length_mm", SpreadJson(FPrecise)},
             {"precise_rejections", CountsJson(FPreciseRejections)}};
 }
@@ -108,6 +116,9 @@ std::string TFocalLengthSummary::Text() const {
         " measured: " + SpreadText("FL", FSpecified) + "; " + SpreadText("precise FL", FPrecise);
     if (Rejected() > 0) {
         text += "; rejected: " + CountsText(FRejections);
+    }
+    if (!FNoBox.empty()) {
+        text += "; without a box: " + CountsText(FNoBox);
     }
     if (!FPreciseRejections.empty()) {
         text += "; without a precise fit: " + CountsText(FPreciseRejections);

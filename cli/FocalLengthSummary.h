@@ -29,24 +29,28 @@ std::optional<TRobustSpread> RobustSpread(std::vector<double> values);
 // gave none.
 class TFocalLengthSummary {
 public:
-    // A measured picture: its focal length, and the precise one or why there is none.
-    void AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
-                     const std::string& no_precise_reason);
+    // A measured picture: its focal length or why there is none, and the precise one or why
+    // there is none; one of the two at least.
+    void AddMeasured(std::optional<double> focal_length_mm, const std::string& no_box_reason,
+                     std::optional<double> precise_mm, const std::string& no_precise_reason);
     // A picture or frame that gave no focal length.
     void AddRejected(const std::string& reason);
 
-    int Measured() const { return int(FSpecified.size()); }
+    int Measured() const { return FMeasured; }
     int Rejected() const;
 
     // {"pictures", "used", "rejected", "rejections": {reason: count}, "focal_length_mm":
-    //  {"median", "sigma", "standard_error", "used"}, "precise_focal_length_mm": {…} (null
-    //  without one), "precise_rejections": {reason: count}}.
+    //  {"median", "sigma", "standard_error", "used"}, "focal_length_rejections": {reason:
+    //  count}, "precise_focal_length_mm": {…} (null without one), "precise_rejections":
+    //  {reason: count}}.
     QJsonObject Json() const;
     // One line: the medians with their spread and error, the counts and the reasons.
     std::string Text() const;
 
 private:
+    int FMeasured = 0;
     std::vector<double> FSpecified;
+    std::map<std::string, int> FNoBox;
     std::vector<double> FPrecise;
     std::map<std::string, int> FRejections;
     std::map<std::string, int> FPreciseRejections;

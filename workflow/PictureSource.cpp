@@ -92,8 +92,8 @@ public:
 TDecodedPicture DecodeVideo(const std::string& path) {
     const TSerVideo video(path, MaxPicturePixels);
     TSerMean mean = MeanOfFrames(video, SerMeanFrames);
-    TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), mean.FramesUsed,
-                            video.MissingFrames()};
+    TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), SampleDepthOf(video),
+                            mean.FramesUsed, video.MissingFrames()};
     if (mean.Time) {
         decoded.Facts.Time = mean.Time;
     }
@@ -190,6 +190,10 @@ TDecodedPicture DecodeQuietly(const TPictureSource& source, bool quiet, bool wit
 }
 
 } // namespace
+
+TSampleDepth SampleDepthOf(const TSerVideo& video) {
+    return TSampleDepth{video.Header().BitsPerPlane};
+}
 
 TStandardErrorKept::TStandardErrorKept() {
     ErrorSilence().BeginWrite();
