@@ -17,6 +17,7 @@ constexpr int EightBitWhite = 255;
 constexpr double SpecifiedDeepScale = 1.0 / EightBitWhite;
 constexpr int PatchSide = 3; // the white point's patch, pixels
 constexpr double Percent = 100;
+constexpr double Median = 0.5;
 
 // Every k-th pixel of the picture in each direction, at most LevelsViewPixels of them; the
 // picture itself when it is small enough.
@@ -62,6 +63,17 @@ private:
     std::vector<std::uint32_t> FCounts;
     std::uint64_t FTotal = 0;
 };
+
+// The noise of the view's samples, from the differences of horizontal neighbours: structure
+// touches few of them, and a sky clipped at zero still shows its noise there.
+double NeighbourNoise(const cv::Mat& view) {
+    if (view.cols < 2) {
+        return 0;
+    }
+    cv::Mat differences;
+    cv::absdiff(view.colRange(1, view.cols), view.colRange(0, view.cols - 1), differences);
+    return THistogram(differences).Percentile(Median) / LevelsNeighbourMedianSigmas;
+}
 
 // The brightest level a whole 3 x 3 patch of the view reaches, in any channel.
 double BrightestPatch(const cv::Mat& view) {
@@ -112,11 +124,9 @@ TWorkingLevels WorkingLevelsOf(const cv::Mat& decoded, TSampleDepth depth) {
     }
     const cv::Mat view = LevelsView(decoded);
     const THistogram histogram(view);
-    const double high = histogram.Percentile(LevelsSkyHighPercentile);
-    const double spread = high - histogram.Percentile(LevelsSkyLowPercentile);
     // Samples are whole numbers: no noise below one step of them.
-    const double sigma = std::max(1.0, spread / LevelsSkySpreadSigmas);
-    levels.Black = high + LevelsSkyHighSigmas * sigma;
+    const double sigma = std::max(1.0, NeighbourNoise(view));
+    levels.Black = histogram.Percentile(LevelsSkyPercentile) + LevelsSkyPercentileSigmas * sigma;
     levels.White = BrightestPatch(view);
     levels.Use =
         UseOf(levels.Black, levels.White, sigma, OpeningDetectionThreshold / SpecifiedDeepScale);

@@ -19,11 +19,11 @@
 // of the way from the sky to the disk.
 //
 // The levels are read from a view of at most LevelsViewPixels pixels (every k-th pixel in
-// each direction). The sky's noise and level come from two low percentiles as a normal
-// distribution's: a few hot or over-subtracted pixels never set them. The white point is the
-// brightest 3 x 3 patch of the view, so lone hot pixels never set it. The own levels are used only
-// where the disk stands LevelsLeastContrast_sigma above the sky (a frame of noise alone keeps the
-// specified conversion and shows no disk) and
+// each direction). The noise comes from the differences of neighbouring samples, the sky's
+// level from a low percentile: a few hot or over-subtracted pixels never set it. The white point is
+// the brightest 3 x 3 patch of the view, so lone hot pixels never set it. The own levels are used
+// only where the disk stands LevelsLeastContrast_sigma above the sky (a frame of noise alone keeps
+// the specified conversion and shows no disk) and
 // - the threshold lies more than LevelsKeptThresholdShare of the way from the sky to the
 //   white point (a dim disk: the threshold cuts into it, or lies above all of it), or
 // - the threshold lies less than LevelsSkyMargin_sigma above the sky (a bright sky: the
@@ -56,14 +56,15 @@ struct TWorkingLevels {
 // The view of at most this many pixels the levels are read from: enough for a planet a few
 // dozen pixels across in a full frame, few enough to cost a fraction of the opening.
 inline constexpr int LevelsViewPixels = 1 << 20;
-// The sky's noise and level, from two low percentiles of the view as a normal distribution's
-// (1.645 and 0.842 standard deviations below its median): the sky covers more than the
-// higher share of any frame that holds the whole disk (a disk inscribed in a square frame
-// leaves it 21 %), and a sky clipped at zero still reaches it.
-inline constexpr double LevelsSkyLowPercentile = 0.05;
-inline constexpr double LevelsSkyHighPercentile = 0.20;
-inline constexpr double LevelsSkyHighSigmas = 0.8416;
-inline constexpr double LevelsSkySpreadSigmas = 1.6449 - LevelsSkyHighSigmas;
+// The sky's level: this percentile of the view, raised by its distance below a normal
+// distribution's median in standard deviations of the noise. The sky covers more than this
+// share of any frame that holds the whole disk (a disk inscribed in a square frame leaves it
+// 21 %), and a few hot or over-subtracted pixels never reach it.
+inline constexpr double LevelsSkyPercentile = 0.20;
+inline constexpr double LevelsSkyPercentileSigmas = 0.8416;
+// The noise: the median difference of neighbouring samples over that of two independent
+// normal samples, 0.6745 x sqrt(2) standard deviations.
+inline constexpr double LevelsNeighbourMedianSigmas = 0.9539;
 // A disk this many standard deviations of the sky's noise above the sky stands out of it:
 // the brightest 3 x 3 patch of noise alone lies about one above.
 inline constexpr double LevelsLeastContrast_sigma = 10;

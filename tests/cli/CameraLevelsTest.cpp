@@ -230,3 +230,36 @@ INSTANTIATE_TEST_SUITE_P(Files, CameraLevels, ::testing::ValuesIn(CameraFiles),
                          });
 
 } // namespace
+
+// An 8-bit disk below the threshold keeps the specified conversion and shows no box, but the
+// limb fit measures it: the window and orvalis-cli give its precise result alone.
+TEST_F(WindowBesideCli, APreciseResultStandsWhereTheDetectorFindsNoDisk) {
+    TSynthScene scene = Jupiter(0.07, 1);
+    scene.Depth = 8;
+    const QString file = Folder.filePath("faint.png");
+    WritePicture(QFile::encodeName(file).toStdString(), RenderSyntheticPlanet(scene));
+    const TCliResult json = RunCli(QStringList{"measure", file, "--json"} + JupiterOptions);
+    ASSERT_EQ(json.Status, ExitSuccess) << json.Out.toStdString() << json.Err.toStdString();
+    const QJsonObject line = json.JsonLines().at(0);
+    EXPECT_TRUE(line["focal_length_mm"].isNull()) << json.Out.toStdString();
+    EXPECT_EQ(line["no_disk"].toString(), "no disk brighter than the threshold 25 was found");
+    const QJsonObject limb = line["precise"].toObject()["limb"].toObject();
+    ASSERT_FALSE(limb.isEmpty()) << json.Out.toStdString();
+    const double truth_px = TrueDiameter(scene, false);
+    EXPECT_NEAR(limb["diameter_px"].toDouble(), truth_px, limb["diameter_error_px"].toDouble());
+
+    const TCliResult text = RunCli(QStringList{"measure", file} + JupiterOptions);
+    ASSERT_EQ(text.OutLines().size(), 2) << text.Out.toStdString();
+    EXPECT_EQ(text.OutLines()[0], file + ": no disk brighter than the threshold 25 was found");
+    EXPECT_TRUE(text.OutLines()[1].contains("; FL = none; precise FL = "))
+        << text.OutLines()[1].toStdString();
+    TMainForm& window = OpenInWindow(file);
+    EXPECT_EQ(window.OpeningNoteLabel->text(), "No disk found: nothing brighter than grey 25.");
+    // No box, so nothing for the limb fit to differ from.
+    EXPECT_FALSE(window.NotesLabel->toolTip().contains("differ"))
+        << window.NotesLabel->toolTip().toStdString();
+    window.CopyResult();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.mid(copied.indexOf(';')),
+              text.OutLines()[1].mid(text.OutLines()[1].indexOf(';')));
+}
