@@ -16,6 +16,16 @@ QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
+// "dim 12-bit data: ..." as the note's sentence: "Dim 12-bit data: ...."; empty stays empty.
+QString Sentence(const std::string& words) {
+    QString text = QString::fromStdString(words);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        text += u'.';
+    }
+    return text;
+}
+
 TNoteText Note(const char* text, const std::string& detail = {}) {
     return {QString::fromUtf8(text), QString::fromStdString(detail)};
 }
@@ -72,7 +82,7 @@ TNoteText OpeningNoteText(const TOpeningFacts& facts) {
                     .arg(OpeningDetectionThreshold),
                 levels};
     }
-    return {levels, {}};
+    return {Sentence(LevelsShortNote(opening.Levels)), levels};
 }
 
 TNoteText RecentPictureGoneNote(const QString& path) {

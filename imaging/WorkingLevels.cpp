@@ -18,6 +18,7 @@ constexpr double SpecifiedDeepScale = 1.0 / EightBitWhite;
 constexpr int PatchSide = 3; // the white point's patch, pixels
 constexpr double Percent = 100;
 constexpr double Median = 0.5;
+constexpr char OwnLevelsWords[] = ": measured on its own levels";
 
 // Every k-th pixel of the picture in each direction, at most LevelsViewPixels of them; the
 // picture itself when it is small enough.
@@ -144,4 +145,14 @@ std::string LevelsNote(const TWorkingLevels& levels) {
     return std::to_string(levels.FullScaleBits) + "-bit data, " +
            (sky ? "sky at " : "disk up to ") + std::to_string(int(std::lround(Percent * share))) +
            " % of full scale: measured on its own levels";
+}
+
+std::string LevelsShortNote(const TWorkingLevels& levels) {
+    if (!levels.Own()) {
+        return {};
+    }
+    return (levels.Use == TLevelsUse::BrightSky
+                ? std::string("bright sky")
+                : "dim " + std::to_string(levels.FullScaleBits) + "-bit data") +
+           OwnLevelsWords;
 }

@@ -86,3 +86,5 @@ TWorkingLevels WorkingLevelsOf(const cv::Mat& decoded, TSampleDepth depth = {});
 // "12-bit data, disk up to 60 % of full scale: measured on its own levels" (the white point's
 // share), "16-bit data, sky at 40 % ..." (the sky's); empty for the specified conversion.
 std::string LevelsNote(const TWorkingLevels& levels);
+// The same in a few words: "dim 12-bit data: measured on its own levels", "bright sky: ...".
+std::string LevelsShortNote(const TWorkingLevels& levels);

@@ -213,7 +213,12 @@ TEST_P(CameraLevels, MeasuredAlikeByTheWindowAndTheCommandLine) {
     EXPECT_TRUE(first.contains(": " + window.Label17->text() + " Distance: "))
         << first.toStdString() << " / window: " << window.Label17->text().toStdString();
     EXPECT_EQ(first.endsWith(" [" + note + "]"), c.OwnLevels) << first.toStdString();
-    EXPECT_EQ(window.OpeningNoteLabel->text(), note);
+    // The window says it in a few words, and the whole note in its tip.
+    const QLabel& shown = *window.OpeningNoteLabel;
+    EXPECT_EQ(shown.text().endsWith(": measured on its own levels."), c.OwnLevels)
+        << shown.text().toStdString();
+    EXPECT_EQ(c.OwnLevels && shown.toolTip().endsWith(note), c.OwnLevels)
+        << shown.toolTip().toStdString();
     window.CopyResult();
     QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied.mid(copied.indexOf(';')),

@@ -92,6 +92,7 @@ TEST_P(WorkingLevelsRule, KeepsOrReplacesTheSpecifiedConversion) {
     EXPECT_EQ(levels.Use, c.Use) << "black " << levels.Black << " white " << levels.White;
     if (!levels.Own()) {
         EXPECT_TRUE(LevelsNote(levels).empty());
+        EXPECT_TRUE(LevelsShortNote(levels).empty());
         // The working image is exactly the specified one.
         const cv::Mat specified = ToWorkingImage(picture);
         EXPECT_EQ(cv::norm(ToWorkingImage(picture, levels), specified, cv::NORM_INF), 0);
@@ -100,6 +101,10 @@ TEST_P(WorkingLevelsRule, KeepsOrReplacesTheSpecifiedConversion) {
     EXPECT_EQ(levels.FullScaleBits, c.FullScaleBits);
     EXPECT_EQ(LevelsNote(levels).rfind(std::to_string(c.FullScaleBits) + "-bit data, ", 0), 0u)
         << LevelsNote(levels);
+    const std::string cause = levels.Use == TLevelsUse::BrightSky
+                                  ? "bright sky"
+                                  : "dim " + std::to_string(c.FullScaleBits) + "-bit data";
+    EXPECT_EQ(LevelsShortNote(levels), cause + ": measured on its own levels");
     // The own levels show the disk to the threshold and its box is the disk's.
     const TCvBox2D box =
         DetectObjectBox(ToWorkingImage(picture, levels), OpeningDetectionThreshold);
