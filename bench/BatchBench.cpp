@@ -39,17 +39,21 @@ std::filesystem::path BatchFile(const std::string& name) {
            ("orvalis_batch_" + std::to_string(::getpid()) + "_" + name);
 }
 
+// `frame` (grey, 8- or 16-bit) as a video of `bits` bits, with a time per frame.
+void WriteTimedVideo(const std::string& path, const cv::Mat& frame, int bits) {
+    serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = bits};
+    for (int i = 0; i < VideoFrames; ++i)
+        layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
+    serfile::WriteFile(path, serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, frame)));
+}
+
 // A grey 8-bit video of the bench disk, with a time per frame, written once.
 const std::string& VideoPath() {
     static const std::string path = [] {
         const std::string written = BatchFile("video.ser").string();
         cv::Mat grey;
         cv::cvtColor(DiskOnSky(VideoWidth, VideoHeight, CV_8U), grey, cv::COLOR_BGR2GRAY);
-        serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = 8};
-        for (int i = 0; i < VideoFrames; ++i)
-            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
-        serfile::WriteFile(written,
-                           serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, grey)));
+        WriteTimedVideo(written, grey, 8);
         std::atexit([] { std::filesystem::remove(BatchFile("video.ser")); });
         return written;
     }();
@@ -94,11 +98,7 @@ const std::string& DeepVideoPath(int bits) {
         cv::Mat grey, samples;
         cv::cvtColor(DiskOnSky(VideoWidth, VideoHeight, CV_16U), grey, cv::COLOR_BGR2GRAY);
         grey.convertTo(samples, CV_16U, std::ldexp(1.0, bits - 16));
-        serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = bits};
-        for (int i = 0; i < VideoFrames; ++i)
-            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
-        serfile::WriteFile(path,
-                           serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, samples)));
+        WriteTimedVideo(path, samples, bits);
     }
     return path;
 }
