@@ -144,7 +144,7 @@ std::string LevelsNote(const TWorkingLevels& levels) {
     const double share = (sky ? levels.Black : levels.White) / fullScale;
     return std::to_string(levels.FullScaleBits) + "-bit data, " +
            (sky ? "sky at " : "disk up to ") + std::to_string(int(std::lround(Percent * share))) +
-           " % of full scale: measured on its own levels";
+           " % of full scale" + OwnLevelsWords;
 }
 
 std::string LevelsShortNote(const TWorkingLevels& levels) {

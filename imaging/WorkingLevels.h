@@ -20,10 +20,10 @@
 //
 // The levels are read from a view of at most LevelsViewPixels pixels (every k-th pixel in
 // each direction). The noise comes from the differences of neighbouring samples, the sky's
-// level from a low percentile: a few hot or over-subtracted pixels never set it. The white point is
-// the brightest 3 x 3 patch of the view, so lone hot pixels never set it. The own levels are used
-// only where the disk stands LevelsLeastContrast_sigma above the sky (a frame of noise alone keeps
-// the specified conversion and shows no disk) and
+// level from a low percentile, the white point from the brightest 3 x 3 patch of the view:
+// a few hot or over-subtracted pixels set none of them. The own levels are used only where
+// the disk stands LevelsLeastContrast_sigma above the sky (a frame of noise alone keeps the
+// specified conversion) and
 // - the threshold lies more than LevelsKeptThresholdShare of the way from the sky to the
 //   white point (a dim disk: the threshold cuts into it, or lies above all of it), or
 // - the threshold lies less than LevelsSkyMargin_sigma above the sky (a bright sky: the
