@@ -144,9 +144,10 @@ void TMainForm::OpenDecodedFile(int generation, const QString& path, TWorkedDeco
     }
     TOpeningRequest request = OpeningRequest();
     request.PictureName = PrintableBaseName(FileNameBytes(path));
-    FJobs.start([this, generation, path, request,
-                 picture = std::move(worked.Decoded.Picture)]() mutable {
-        auto opened = std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), request));
+    FJobs.start([this, generation, path, request, picture = std::move(worked.Decoded.Picture),
+                 depth = worked.Decoded.Depth]() mutable {
+        auto opened =
+            std::make_shared<TWorkedOpening>(OpenWithoutFit(std::move(picture), depth, request));
         QMetaObject::invokeMethod(
             this,
             [this, generation, path, request, opened] {

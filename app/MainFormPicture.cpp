@@ -48,7 +48,7 @@ void TMainForm::LoadGraphicImage(const std::string& AFileName) {
         }
         return true;
     };
-    TOpening opening = OpenDecoded(std::move(decoded.Picture), request);
+    TOpening opening = OpenDecoded(std::move(decoded.Picture), request, decoded.Depth);
     if (opening.StoppedAt() != TOpeningStep::Decode) {
         FPicturePath = FileNameFromBytes(AFileName);
     }

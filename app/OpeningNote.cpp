@@ -2,6 +2,7 @@
 
 #include "imaging/DiskDetector.h"
 #include "workflow/MemoryShortage.h"
+#include "imaging/WorkingLevels.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,16 @@ constexpr int NoteFontPixels = 11; // two lines fit the free room
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+// "dim 12-bit data: ..." as the note's sentence: "Dim 12-bit data: ...."; empty stays empty.
+QString Sentence(const std::string& words) {
+    QString text = QString::fromStdString(words);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        text += u'.';
+    }
+    return text;
 }
 
 TNoteText Note(const char* text, const std::string& detail = {}) {
@@ -71,12 +82,13 @@ TNoteText OpeningNoteText(const TOpeningFacts& facts) {
     default:
         return Note("Measuring stopped on this picture (see its tip).", detail);
     }
+    const QString levels = QString::fromStdString(LevelsNote(opening.Levels));
     if (!opening.DiskFound()) {
         return {QStringLiteral("No disk found: nothing brighter than grey %1.")
                     .arg(OpeningDetectionThreshold),
-                {}};
+                levels};
     }
-    return {};
+    return {Sentence(LevelsShortNote(opening.Levels)), levels};
 }
 
 TNoteText RecentPictureGoneNote(const QString& path) {

@@ -23,7 +23,8 @@ struct TNoteText {
     QString Detail;
 };
 
-// The note for an opening that ended without all it sets out to do; empty when it did all.
+// The note for an opening that ended without all it sets out to do, or that measured the
+// picture on its own levels (imaging/WorkingLevels.h); empty when it did all as specified.
 TNoteText OpeningNoteText(const TOpeningFacts& facts);
 // A recent picture that is gone; several files dropped where one opens.
 TNoteText RecentPictureGoneNote(const QString& path);

@@ -41,7 +41,7 @@ TWorkedDecode DecodeVideoFrame(const std::string& path, int index) {
 
 namespace {
 
-TWorkedOpening OpenOrThrow(cv::Mat decoded, TOpeningRequest request) {
+TWorkedOpening OpenOrThrow(cv::Mat decoded, TSampleDepth depth, TOpeningRequest request) {
     TWorkedOpening worked;
     worked.Decoded = std::move(decoded);
     worked.Channels = worked.Decoded.empty() ? 0 : worked.Decoded.channels();
@@ -54,7 +54,7 @@ TWorkedOpening OpenOrThrow(cv::Mat decoded, TOpeningRequest request) {
     if (fit_follows && worked.Decoded.type() == CV_8UC3) {
         worked.Decoded = worked.Decoded.clone();
     }
-    worked.Opening = OpenDecoded(std::move(for_opening), request);
+    worked.Opening = OpenDecoded(std::move(for_opening), request, depth);
     if (worked.Opening.Completed(TOpeningStep::WorkingImage)) {
         worked.Shown = CopyOfBitmap(worked.Opening.Bitmap);
     }
@@ -66,12 +66,12 @@ TWorkedOpening OpenOrThrow(cv::Mat decoded, TOpeningRequest request) {
 
 } // namespace
 
-TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request) {
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TSampleDepth sample_depth, TOpeningRequest request) {
     const int64_t needs = decoded.empty() ? 0 : OpeningBytes(decoded);
     const int channels = decoded.empty() ? 0 : decoded.channels(), depth = decoded.depth();
     const std::string name = request.PictureName;
     try {
-        return OpenOrThrow(std::move(decoded), std::move(request));
+        return OpenOrThrow(std::move(decoded), sample_depth, std::move(request));
     } catch (const std::exception& failure) {
         // The fit's own copy of the picture failed before the opening began: nothing shows.
         TWorkedOpening failed;

@@ -35,8 +35,9 @@ TWorkedDecode DecodeForOpening(const std::string& path, bool quiet);
 // Frame `index` (from 0) of the video at `path`, with the video's facts at that frame's time.
 TWorkedDecode DecodeVideoFrame(const std::string& path, int index);
 
-// The opening of a decoded picture without the precise fit (the request's Precise is ignored).
-TWorkedOpening OpenWithoutFit(cv::Mat decoded, TOpeningRequest request);
+// The opening of a decoded picture, whose file declares `depth`, without the precise fit (the
+// request's Precise is ignored).
+TWorkedOpening OpenWithoutFit(cv::Mat decoded, TSampleDepth depth, TOpeningRequest request);
 
 // The precise fit of a finished opening's decoded picture, as the opening itself would run it.
 TPreciseOutcome FitAfterOpening(const cv::Mat& decoded, const TPreciseRequest& request);

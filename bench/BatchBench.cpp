@@ -1,5 +1,6 @@
 // orvalis-cli's batch: a SER video measured frame by frame with one job and with every core
-// (goal: at least 1.8 times the frames per second on 2 cores), and the opening of a 24-megapixel
+// (goal: at least 1.8 times the frames per second on 2 cores), a 12-bit video as fast as its
+// 16-bit twin, and the opening of a 24-megapixel
 // FITS with the specified steps against cfitsio's bare read of the same bytes (goal: at most
 // 1.3 times).
 
@@ -21,10 +22,12 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -39,17 +42,21 @@ std::filesystem::path BatchFile(const std::string& name) {
            ("orvalis_batch_" + std::to_string(::getpid()) + "_" + name);
 }
 
+// `frame` (grey, 8- or 16-bit) as a video of `bits` bits, with a time per frame.
+void WriteTimedVideo(const std::string& path, const cv::Mat& frame, int bits) {
+    serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = bits};
+    for (int i = 0; i < VideoFrames; ++i)
+        layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
+    serfile::WriteFile(path, serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, frame)));
+}
+
 // A grey 8-bit video of the bench disk, with a time per frame, written once.
 const std::string& VideoPath() {
     static const std::string path = [] {
         const std::string written = BatchFile("video.ser").string();
         cv::Mat grey;
         cv::cvtColor(DiskOnSky(VideoWidth, VideoHeight, CV_8U), grey, cv::COLOR_BGR2GRAY);
-        serfile::TSerLayout layout{.Width = VideoWidth, .Height = VideoHeight, .Bits = 8};
-        for (int i = 0; i < VideoFrames; ++i)
-            layout.FrameTicks.push_back(serfile::Ticks(2015, 3, 1, 0, 0, i));
-        serfile::WriteFile(written,
-                           serfile::SerBytes(layout, std::vector<cv::Mat>(VideoFrames, grey)));
+        WriteTimedVideo(written, grey, 8);
         std::atexit([] { std::filesystem::remove(BatchFile("video.ser")); });
         return written;
     }();
@@ -108,6 +115,48 @@ BENCHMARK(SerMeasure)
     ->UseRealTime()
     ->Repetitions(3)
     ->ReportAggregatesOnly();
+
+// The bench disk as a 16-bit camera's grey video, or as a 12-bit camera's stored unshifted
+// (PixelDepthPerPlane 12), its times in a trailer.
+std::map<int, std::string>& DeepVideoPaths() {
+    static std::map<int, std::string> paths;
+    return paths;
+}
+
+const std::string& DeepVideoPath(int bits) {
+    std::string& path = DeepVideoPaths()[bits];
+    if (path.empty()) {
+        if (DeepVideoPaths().size() == 1)
+            std::atexit([] {
+                for (const auto& [depth, written] : DeepVideoPaths())
+                    std::filesystem::remove(written);
+            });
+        path = BatchFile("video" + std::to_string(bits) + ".ser").string();
+        cv::Mat grey, samples;
+        cv::cvtColor(DiskOnSky(VideoWidth, VideoHeight, CV_16U), grey, cv::COLOR_BGR2GRAY);
+        grey.convertTo(samples, CV_16U, std::ldexp(1.0, bits - 16));
+        WriteTimedVideo(path, samples, bits);
+    }
+    return path;
+}
+
+// The 12-bit video, measured on its own levels, against its 16-bit twin, measured as specified
+// (goal: the same frames per second), one job per core.
+void SerMeasureDepth(benchmark::State& state) {
+    const std::string path = DeepVideoPath(int(state.range(0)));
+    const TCliRequest request = ParseCommandLine(
+        {"measure", QString::fromStdString(path), "--target", "jupiter", "--json"});
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunRequest(request, out, err, {}) != ExitSuccess ||
+            out.str().find("\"used\":" + std::to_string(VideoFrames)) == std::string::npos) {
+            state.SkipWithError(("not every frame measured: " + err.str()).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * VideoFrames); // frames per second
+}
+BENCHMARK(SerMeasureDepth)->Arg(16)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A video of `frames` frames of the bench disk at 1936 x 1096 16-bit, written frame by frame.
 std::string LongVideo(int frames) {

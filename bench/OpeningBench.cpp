@@ -12,6 +12,7 @@
 #include "imaging/DiskDetector.h"
 #include "imaging/PictureDecoding.h"
 #include "imaging/WorkingBitmap.h"
+#include "imaging/WorkingLevels.h"
 #include "measure/Readout.h"
 #include "workflow/PreciseStage.h"
 
@@ -137,6 +138,12 @@ void RegisterSteps(const BenchPicture& picture) {
             const cv::Mat decoded = DecodePicture(WrittenPath(picture));
             for (auto _ : state)
                 benchmark::DoNotOptimize(WorkingBitmap(decoded));
+        }));
+    Timed(benchmark::RegisterBenchmark(
+        ("Step/WorkingLevels/" + picture.name).c_str(), [&picture](benchmark::State& state) {
+            const cv::Mat decoded = DecodePicture(WrittenPath(picture));
+            for (auto _ : state)
+                benchmark::DoNotOptimize(WorkingLevelsOf(decoded));
         }));
     Timed(benchmark::RegisterBenchmark(
         ("Step/DetectObjectBox/" + picture.name).c_str(), [&picture](benchmark::State& state) {

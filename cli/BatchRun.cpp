@@ -112,7 +112,7 @@ void Annotate(TItem& item) {
 }
 
 // Measures `picture` into `item` with its facts; failures are kept in the item.
-void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
+void MeasureInto(TItem& item, cv::Mat picture, TSampleDepth depth, const TRunContext& run) {
     try {
         if (picture.empty()) {
             throw OrvalisError(NoPictureReadMessage);
@@ -120,7 +120,7 @@ void MeasureInto(TItem& item, cv::Mat picture, const TRunContext& run) {
         item.Inputs = ResolveInputs(run.Request, run.OptionLocal, item.Facts);
         const bool keep = !item.AnnotatedPath.isEmpty();
         item.Measurement =
-            MeasureAutomatically(std::move(picture), ReportFor(run, item.Inputs),
+            MeasureAutomatically(std::move(picture), depth, ReportFor(run, item.Inputs),
                                  item.Inputs.Optics(), PrintableFileName(item.File), keep);
         if (keep) {
             Annotate(item);
@@ -147,7 +147,7 @@ TItem MeasurePictureFile(const QString& file, const QString& annotated, const TR
         return item;
     }
     item.Facts = std::move(decoded.Facts);
-    MeasureInto(item, std::move(decoded.Picture), run);
+    MeasureInto(item, std::move(decoded.Picture), decoded.Depth, run);
     return item;
 }
 

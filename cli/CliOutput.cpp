@@ -29,6 +29,18 @@ QJsonObject BoxJson(const TCvBox2D& box) {
             {"angle_deg", box.angle}};
 }
 
+const char* LevelsUseName(TLevelsUse use) {
+    return use == TLevelsUse::BrightSky ? "bright sky" : "dim disk";
+}
+
+QJsonObject LevelsJson(const TWorkingLevels& levels) {
+    return {{"use", LevelsUseName(levels.Use)},
+            {"black", levels.Black},
+            {"white", levels.White},
+            {"full_scale_bits", levels.FullScaleBits},
+            {"note", Text(LevelsNote(levels))}};
+}
+
 } // namespace
 
 QString ShownName(const QString& file) {
@@ -64,9 +76,18 @@ QJsonObject ReadoutJson(const TReadoutReport& report) {
 
 std::string MeasurementText(const QString& file, const TAutomaticMeasurement& m) {
     const TOpening& o = m.Opening;
-    std::string text = PrintableFileName(file) + ": " + CompositeFLText(*o.FocalLength);
-    for (const std::string& row : InformationRows(o.Placement.Point1, o.Placement.Point2, &o.Box)) {
-        text += row; // each row begins with its blank
+    std::string text = PrintableFileName(file) + ": ";
+    if (o.DiskFound()) {
+        text += CompositeFLText(*o.FocalLength);
+        for (const std::string& row :
+             InformationRows(o.Placement.Point1, o.Placement.Point2, &o.Box)) {
+            text += row; // each row begins with its blank
+        }
+    } else {
+        text += NoDiskMessage();
+    }
+    if (o.Levels.Own()) {
+        text += " [" + LevelsNote(o.Levels) + "]";
     }
     return text;
 }
@@ -83,6 +104,14 @@ QJsonObject MeasurementJson(const QString& file, const TAutomaticMeasurement& m,
                        {"arcsec", m.Readout.Readout.ADArcSec},
                        {"focal_length_mm", o.FocalLength->FocalLengthMm},
                        {"focal_ratio", Number(o.FocalLength->FocalRatio)}};
+    if (!o.DiskFound()) {
+        object.insert("focal_length_mm", QJsonValue::Null);
+        object.insert("focal_ratio", QJsonValue::Null);
+        object.insert("no_disk", Text(NoDiskMessage()));
+    }
+    if (o.Levels.Own()) {
+        object.insert("levels", LevelsJson(o.Levels));
+    }
     if (!annotated_path.isEmpty()) {
         object.insert("annotated", ShownName(annotated_path));
     }

@@ -19,7 +19,9 @@ std::string ReadoutText(const TReadoutReport& report);
 QJsonObject ReadoutJson(const TReadoutReport& report);
 
 // "FILE: FL = %dmm (F/%.1f)" and the window's information rows: distance, the two points and
-// the detected box, on one line without its newline.
+// the detected box, or "FILE: no disk ..." where the detector found none, then the levels'
+// note in brackets where the picture was measured on its own levels; on one line without its
+// newline.
 // A file name as output shows it (see PrintableFileName): JSON escapes control characters
 // itself, but bytes that are no UTF-8 need the program's escapes.
 QString ShownName(const QString& file);
@@ -27,7 +29,9 @@ QString ShownName(const QString& file);
 std::string MeasurementText(const QString& file, const TAutomaticMeasurement& m);
 
 // The file, the detected box, the points, the distance in pixels, the arc seconds used, the
-// focal length, the focal ratio and, when one was written, the annotated picture's path.
+// focal length and the focal ratio (null, with "no_disk", where the detector found no disk),
+// "levels" where the picture was measured on its own levels and, when one was written, the
+// annotated picture's path.
 QJsonObject MeasurementJson(const QString& file, const TAutomaticMeasurement& m,
                             const QString& annotated_path = {});
 

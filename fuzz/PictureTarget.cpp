@@ -1,10 +1,10 @@
 // Fuzz target: a picture file's bytes through the program's opening, as the window runs
 // it: decode from memory keeping the file's channels and depth, the working image written
-// into the 24-bit bitmap in one pass, the precise limb fit on the decoded picture at its own
-// depth, the disk detector, the placement of the measuring points, the focal lengths and the
-// marks drawn on the picture. Refusals (the program's own errors and the image library's
-// exceptions) are the expected ends of a bad file; a crash, a sanitizer report, a hang or a
-// broken invariant below is a finding.
+// at the picture's levels into the 24-bit bitmap in one pass, the precise limb fit on the decoded
+// picture at its own depth, the disk detector, the placement of the measuring points, the focal
+// lengths and the marks drawn on the picture. Refusals (the program's own errors and the image
+// library's exceptions) are the expected ends of a bad file; a crash, a sanitizer report, a hang or
+// a broken invariant below is a finding.
 
 #include "FuzzSupport.h"
 
@@ -145,19 +145,30 @@ void DrawShownOverlay(const TOpening& opening) {
     DrawAllOverlays(overlay, {points.Point1, points.Point2, opening.Box, /*ShowBox=*/true, {0, 0}});
 }
 
-void CheckOpening(const cv::Mat& decoded, size_t size) {
-    const cv::Mat working = ToWorkingImage(decoded);
+// The own levels span a rising range, and the opening used the rule's levels.
+void CheckLevels(const TWorkingLevels& levels, const TWorkingLevels& opened) {
+    Require(!levels.Own() || levels.White > levels.Black, "own levels rise from black to white");
+    Require(opened.Use == levels.Use && opened.Black == levels.Black &&
+                opened.White == levels.White,
+            "the opening's levels are the rule's");
+}
+
+void CheckOpening(const cv::Mat& decoded, TSampleDepth depth, size_t size) {
+    const TWorkingLevels levels = WorkingLevelsOf(decoded, depth);
+    const cv::Mat working = ToWorkingImage(decoded, levels);
     CheckWorkingImage(decoded, working);
     QImage copied;
     IplImage2Bitmap(working, copied);
     CheckBitmap(working, copied);
     TOpeningRequest request = RequestFor(size);
-    request.Progress = [&copied](TOpeningStep next, const TOpening& so_far) {
-        if (next == TOpeningStep::Detector)
+    request.Progress = [&copied, &levels](TOpeningStep next, const TOpening& so_far) {
+        if (next == TOpeningStep::Detector) {
+            CheckLevels(levels, so_far.Levels);
             CheckOnePassBitmap(so_far.Bitmap, copied);
+        }
         return true;
     };
-    const TOpening opening = OpenDecoded(decoded, request);
+    const TOpening opening = OpenDecoded(decoded, request, depth);
     if (opening.Precise.Fit)
         CheckFit(*opening.Precise.Fit, opening.Precise.Result);
     if (!opening.Completed(TOpeningStep::Points))
@@ -181,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // With the capture facts, so the EXIF and FITS header readers see the bytes too.
         TPictureSource source = PictureBytes({data, size});
         source.Limits = fuzzsupport::Limits();
-        const cv::Mat decoded = DecodeWithFacts(source, /*quiet=*/false).Picture;
-        if (!decoded.empty())
-            CheckOpening(decoded, size);
+        const TDecodedPicture decoded = DecodeWithFacts(source, /*quiet=*/false);
+        if (!decoded.Picture.empty())
+            CheckOpening(decoded.Picture, decoded.Depth, size);
     } catch (const OrvalisError&) {
     } catch (const cv::Exception&) {
     }

@@ -27,17 +27,18 @@ namespace {
 constexpr size_t kDicomMarkOffset = 128;
 constexpr std::string_view kDicomMark = "DICM";
 
-// 16-bit samples come down to 8 bits by 1/255, not 1/256 or 1/257: the top of the
-// range saturates at white.
-constexpr double kDeepSampleScale = 1.0 / 255;
+constexpr double kDeepWhite = 65535;
 // Float samples span 0..1 where 16-bit ones span 0..65535.
-constexpr double kFloatToDeepScale = 65535.0;
+constexpr double kFloatToDeepScale = kDeepWhite;
+// Float samples that reach beyond this are counted in a camera's units (0..65535), as some
+// stacking programs write them: no HDR highlight of a picture counted 0..1 is that bright.
+constexpr double kFloatInCameraUnitsAbove = 255;
 constexpr size_t kReadChunk_bytes = size_t(1) << 20;
 constexpr int64_t kPixelsPerMegapixel = 1'000'000;
 
-cv::Mat ScaledTo8Bit(const cv::Mat& deep) {
+cv::Mat ScaledTo8Bit(const cv::Mat& deep, const TWorkingLevels& levels) {
     cv::Mat scaled;
-    deep.convertTo(scaled, CV_8U, kDeepSampleScale);
+    deep.convertTo(scaled, CV_8U, levels.Scale(deep.depth()), levels.Offset());
     return scaled;
 }
 
@@ -81,12 +82,27 @@ cv::Mat DecodeGif(std::span<const uint8_t> bytes) {
     return bgr;
 }
 
-cv::Mat DeepFromFloat(const cv::Mat& decoded) {
+// Clamped to the full scale before the scaling: a sample scaled beyond the integers' range
+// would wrap to black (from 32768 up), and NaN would count as any value.
+cv::Mat DeepFromFloat(cv::Mat decoded) {
     const int depth = decoded.depth();
     if (depth != CV_32F && depth != CV_64F && depth != CV_16F)
         return decoded;
+    if (depth == CV_16F)
+        decoded.convertTo(decoded, CV_32F); // arithmetic takes no half floats
+    cv::Mat samples = decoded.reshape(1);
+    if (samples.depth() == CV_32F)
+        cv::patchNaNs(samples, 0);
+    else
+        samples.setTo(0, samples != samples); // NaN is the one value unequal to itself
+    cv::min(samples, kDeepWhite, samples);
+    double brightest = 0;
+    cv::minMaxLoc(samples, nullptr, &brightest);
+    const bool cameraUnits = brightest > kFloatInCameraUnitsAbove;
+    if (!cameraUnits)
+        cv::min(samples, 1.0, samples);
     cv::Mat deep;
-    decoded.convertTo(deep, CV_16U, kFloatToDeepScale);
+    decoded.convertTo(deep, CV_16U, cameraUnits ? 1.0 : kFloatToDeepScale);
     return deep;
 }
 
@@ -218,19 +234,20 @@ namespace {
 // Rows converted at a time: each row alone, so the bands give the whole picture's result.
 constexpr int kConversionBandRows = 64;
 
-void WriteWorkingRows(const cv::Mat& decoded, cv::Mat& working) {
+void WriteWorkingRows(const cv::Mat& decoded, cv::Mat& working, const TWorkingLevels& levels) {
     const bool eightBit = decoded.depth() == CV_8U;
     if (decoded.channels() == 1)
-        cv::cvtColor(eightBit ? decoded : ScaledTo8Bit(decoded), working, cv::COLOR_GRAY2BGR);
+        cv::cvtColor(eightBit ? decoded : ScaledTo8Bit(decoded, levels), working,
+                     cv::COLOR_GRAY2BGR);
     else if (eightBit)
         decoded.copyTo(working);
     else
-        decoded.convertTo(working, CV_8U, kDeepSampleScale);
+        decoded.convertTo(working, CV_8U, levels.Scale(decoded.depth()), levels.Offset());
 }
 
 } // namespace
 
-void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working) {
+void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working, const TWorkingLevels& levels) {
     RequireWorkingForm(decoded);
     CV_Assert(working.type() == CV_8UC3 && working.size() == decoded.size());
     const uchar* const pixels = working.data;
@@ -238,13 +255,13 @@ void WriteWorkingImage(const cv::Mat& decoded, cv::Mat& working) {
     // allocation.
     ForEachRowBand(decoded.rows, kConversionBandRows, [&](const cv::Range& rows) {
         cv::Mat band = working.rowRange(rows);
-        WriteWorkingRows(decoded.rowRange(rows), band);
+        WriteWorkingRows(decoded.rowRange(rows), band, levels);
         CV_Assert(band.data == working.ptr(rows.start));
     });
     CV_Assert(working.data == pixels);
 }
 
-cv::Mat EightBitGrey(const cv::Mat& decoded) {
+cv::Mat EightBitGrey(const cv::Mat& decoded, const TWorkingLevels& levels) {
     RequireWorkingForm(decoded);
     CV_Assert(decoded.channels() == 1);
     if (decoded.depth() == CV_8U)
@@ -252,16 +269,17 @@ cv::Mat EightBitGrey(const cv::Mat& decoded) {
     cv::Mat grey(decoded.size(), CV_8U);
     ForEachRowBand(decoded.rows, kConversionBandRows, [&](const cv::Range& rows) {
         cv::Mat band = grey.rowRange(rows);
-        decoded.rowRange(rows).convertTo(band, CV_8U, kDeepSampleScale);
+        decoded.rowRange(rows).convertTo(band, CV_8U, levels.Scale(decoded.depth()),
+                                         levels.Offset());
     });
     return grey;
 }
 
-cv::Mat ToWorkingImage(const cv::Mat& decoded) {
+cv::Mat ToWorkingImage(const cv::Mat& decoded, const TWorkingLevels& levels) {
     RequireWorkingForm(decoded);
     if (decoded.channels() == 3 && decoded.depth() == CV_8U)
         return decoded; // shared: a 72 MB copy saved at 24 MP
     cv::Mat working(decoded.size(), CV_8UC3);
-    WriteWorkingImage(decoded, working);
+    WriteWorkingImage(decoded, working, levels);
     return working;
 }

@@ -45,13 +45,13 @@ cv::Mat WorkingImageOf(const QImage& bitmap) {
                    size_t(bitmap.bytesPerLine()));
 }
 
-QImage WorkingBitmap(const cv::Mat& decoded) {
+QImage WorkingBitmap(const cv::Mat& decoded, const TWorkingLevels& levels) {
     RequireWorkingForm(decoded);
-    if (QImage shared = SharedBitmap(decoded); !shared.isNull())
+    if (QImage shared = levels.Own() ? QImage() : SharedBitmap(decoded); !shared.isNull())
         return shared;
     QImage bitmap = NewBitmap(decoded.cols, decoded.rows);
     cv::Mat pixels = WorkingImageOf(bitmap);
-    WriteWorkingImage(decoded, pixels);
+    WriteWorkingImage(decoded, pixels, levels);
     ZeroRowPadding(bitmap);
     return bitmap;
 }

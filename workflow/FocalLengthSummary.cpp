@@ -58,7 +58,12 @@ TItemOutcome ItemOutcome(int number, const std::optional<TAutomaticMeasurement>&
         return item;
     }
     const TOpening& o = measured->Opening;
-    item.FocalLength_mm = o.FocalLength->FocalLengthMm;
+    item.Measured = true;
+    if (o.DiskFound()) {
+        item.FocalLength_mm = o.FocalLength->FocalLengthMm;
+    } else {
+        item.NoBox = NoDiskMessage();
+    }
     if (const std::optional<TPreciseFocalLength>& precise = o.Precise.Result) {
         item.Precise_mm = precise->FocalLength_mm;
         item.PreciseError_mm = precise->FocalLengthError_mm;
@@ -91,16 +96,23 @@ std::optional<TRobustSpread> RobustSpread(std::vector<double> values) {
 }
 
 void TFocalLengthSummary::Add(const TItemOutcome& item) {
-    if (item.FocalLength_mm) {
-        AddMeasured(*item.FocalLength_mm, item.Precise_mm, item.NoPrecise);
+    if (item.Measured) {
+        AddMeasured(item.FocalLength_mm, item.NoBox, item.Precise_mm, item.NoPrecise);
     } else {
         AddRejected(item.Rejection);
     }
 }
 
-void TFocalLengthSummary::AddMeasured(double focal_length_mm, std::optional<double> precise_mm,
+void TFocalLengthSummary::AddMeasured(std::optional<double> focal_length_mm,
+                                      const std::string& no_box_reason,
+                                      std::optional<double> precise_mm,
                                       const std::string& no_precise_reason) {
-    FSpecified.push_back(focal_length_mm);
+    ++FMeasured;
+    if (focal_length_mm) {
+        FSpecified.push_back(*focal_length_mm);
+    } else {
+        ++FNoBox[no_box_reason];
+    }
     if (precise_mm) {
         FPrecise.push_back(*precise_mm);
     } else {
@@ -134,6 +146,7 @@ QJsonObject TFocalLengthSummary::Json() const {
             {"rejected", Rejected()},
             {"rejections", CountsJson(FRejections)},
             {"focal_length_mm", SpreadJson(Spread())},
+            {"focal_length_rejections", CountsJson(FNoBox)},
             {"precise_focal_length_mm", SpreadJson(PreciseSpread())},
             {"precise_rejections", CountsJson(FPreciseRejections)}};
 }
@@ -145,6 +158,9 @@ std::string TFocalLengthSummary::Text() const {
                        SpreadText("precise FL", PreciseSpread());
     if (Rejected() > 0) {
         text += "; rejected: " + CountsText(FRejections);
+    }
+    if (!FNoBox.empty()) {
+        text += "; without a box: " + CountsText(FNoBox);
     }
     if (!FPreciseRejections.empty()) {
         text += "; without a precise fit: " + CountsText(FPreciseRejections);

@@ -3,6 +3,7 @@
 #include "imaging/PictureDecoding.h"
 #include "workflow/MemoryShortage.h"
 #include "workflow/OrderedRun.h"
+#include "workflow/PictureSource.h"
 
 #include <opencv2/core/utility.hpp>
 
@@ -66,8 +67,9 @@ TFrameMeasurement MeasureFrame(const TSerVideo& video, const TCaptureFacts& head
     }
     try {
         frame.Inputs = setup(frame.Facts);
-        frame.Measured = MeasureAutomatically(std::move(picture), frame.Inputs->Readout,
-                                              frame.Inputs->Optics, name, false);
+        frame.Measured =
+            MeasureAutomatically(std::move(picture), SampleDepthOf(video), frame.Inputs->Readout,
+                                 frame.Inputs->Optics, name, false);
     } catch (const std::exception& failure) {
         frame.Failure = failure.what();
         frame.Error = std::current_exception();

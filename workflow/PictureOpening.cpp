@@ -40,21 +40,17 @@ bool Run(TOpening& opening, const TOpeningRequest& request, TOpeningStep step, i
     return true;
 }
 
-QImage BitmapOf(const cv::Mat& decoded) {
+// The picture's bitmap at `levels`; a grey picture's from its 8-bit samples, which `grey`
+// keeps for the detector, and none for it unless `wanted`.
+QImage BitmapOf(const cv::Mat& decoded, const TWorkingLevels& levels, cv::Mat& grey, bool wanted) {
     if (decoded.empty()) {
         throw OrvalisError(NoPictureReadMessage);
     }
-    return WorkingBitmap(decoded);
-}
-
-// A grey picture's bitmap from its 8-bit samples, which `grey` keeps for the detector; none
-// unless `wanted`.
-QImage BitmapOf(const cv::Mat& decoded, cv::Mat& grey, bool wanted) {
-    if (!decoded.empty() && decoded.channels() == 1) {
-        grey = EightBitGrey(decoded);
+    if (decoded.channels() == 1) {
+        grey = EightBitGrey(decoded, levels);
         return wanted ? WorkingBitmap(grey) : QImage();
     }
-    return BitmapOf(decoded);
+    return WorkingBitmap(decoded, levels);
 }
 
 TCvBox2D DetectedBox(const QImage& bitmap, const cv::Mat& grey) {
@@ -88,19 +84,21 @@ TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& reques
         opening.Failure = TOpeningFailure{TOpeningStep::Decode, failure.what()};
         return opening;
     }
-    TOpening opening = OpenDecoded(std::move(decoded.Picture), request);
+    TOpening opening = OpenDecoded(std::move(decoded.Picture), request, decoded.Depth);
     opening.Capture = std::move(decoded.Facts);
     opening.VideoFrames = decoded.VideoFrames;
     opening.MissingFrames = decoded.MissingFrames;
     return opening;
 }
 
-TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request) {
+TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request, TSampleDepth depth) {
     TOpening opening;
     cv::Mat grey;
     const int64_t needs = decoded.empty() ? 0 : OpeningBytes(decoded);
-    Run(opening, request, TOpeningStep::WorkingImage, needs,
-        [&] { opening.Bitmap = BitmapOf(decoded, grey, request.BitmapWanted); });
+    Run(opening, request, TOpeningStep::WorkingImage, needs, [&] {
+        opening.Levels = WorkingLevelsOf(decoded, depth);
+        opening.Bitmap = BitmapOf(decoded, opening.Levels, grey, request.BitmapWanted);
+    });
     // The fit reads the picture at its own depth, so it runs before the decoded picture goes:
     // the rest needs only the bitmap.
     if (request.AutoCalculation && request.Precise) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/CvBox2D.h"
+#include "imaging/WorkingLevels.h"
 #include "measure/FocalLength.h"
 #include "workflow/PictureSource.h"
 #include "workflow/PointPlacement.h"
@@ -13,9 +14,10 @@
 #include <string>
 
 // One picture's opening, as every front runs it: decode once, write the working image
-// straight into the one bitmap, fit the limb on the decoded picture (then let it go), detect
-// the disk, place the points and compute the focal length. Each step's result comes back as
-// a value, with the step that failed and its message; the front decides what to show.
+// straight into the one bitmap at the picture's levels (imaging/WorkingLevels.h), fit the limb on
+// the decoded picture (then let it go), detect the disk, place the points and compute the focal
+// length. Each step's result comes back as a value, with the step that failed and its message; the
+// front decides what to show.
 
 // The steps in their order. The precise fit never fails the opening: its outcome says why
 // it has no result.
@@ -48,7 +50,8 @@ struct TOpening {
     // outline drawn into it, and the fitted limb once the whole opening succeeded; null for a
     // grey picture unless BitmapWanted.
     QImage Bitmap;
-    TCvBox2D Box; // all zero when no disk is brighter than the threshold
+    TWorkingLevels Levels; // the working image's
+    TCvBox2D Box;          // all zero when no disk is brighter than the threshold
     TPlacement Placement;
     std::optional<TCompositeFL> FocalLength;
     TPreciseOutcome Precise;
@@ -71,13 +74,15 @@ struct TOpening {
 // Progress callback throws.
 TOpening OpenPicture(const TPictureSource& source, const TOpeningRequest& request);
 
-// The same from a picture already decoded (DecodeSource); `decoded` is let go before the
-// detector, so the caller's reference alone keeps it alive after that.
-TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request);
+// The same from a picture already decoded (DecodeSource), whose file declares `depth`;
+// `decoded` is let go before the detector, so the caller's reference alone keeps it alive
+// after that.
+TOpening OpenDecoded(cv::Mat decoded, const TOpeningRequest& request, TSampleDepth depth = {});
 
 // The steps after the working image on a bitmap made by WorkingBitmap (or one of the opening's
 // own): detector, centre cross, points and focal length, for a later picture or a worker.
-// Completes `opening` from its Bitmap. `grey`, when given, is the picture's EightBitGrey,
-// the bitmap's three equal channels: the detector smooths it alone, to the same box.
+// Completes `opening` from its Bitmap. `grey`, when given, is the picture's EightBitGrey at
+// the opening's levels, the bitmap's three equal channels: the detector smooths it alone, to
+// the same box.
 void MeasureBitmap(TOpening& opening, const TOpeningRequest& request,
                    const cv::Mat& grey = cv::Mat());

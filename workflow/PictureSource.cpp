@@ -98,8 +98,8 @@ constexpr size_t SizeTellingHeadBytes = size_t(64) << 10;
 TDecodedPicture DecodeVideo(const std::string& path, const TPictureLimits& limits) {
     const TSerVideo video(path, limits);
     TSerMean mean = MeanOfFrames(video, SerMeanFrames);
-    TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), mean.FramesUsed,
-                            video.MissingFrames()};
+    TDecodedPicture decoded{std::move(mean.Picture), video.Facts(), SampleDepthOf(video),
+                            mean.FramesUsed, video.MissingFrames()};
     if (mean.Time) {
         decoded.Facts.Time = mean.Time;
     }
@@ -228,6 +228,10 @@ TDecodedPicture DecodeQuietly(const TPictureSource& source, bool quiet, bool wit
 }
 
 } // namespace
+
+TSampleDepth SampleDepthOf(const TSerVideo& video) {
+    return TSampleDepth{video.Header().BitsPerPlane};
+}
 
 TStandardErrorKept::TStandardErrorKept() {
     ErrorSilence().BeginWrite();

@@ -2,6 +2,7 @@
 
 #include "camera/CaptureFacts.h"
 #include "imaging/PictureLimits.h"
+#include "imaging/WorkingLevels.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -32,6 +33,7 @@ cv::Mat DecodeSource(const TPictureSource& source, bool quiet);
 struct TDecodedPicture {
     cv::Mat Picture;
     TCaptureFacts Facts;
+    TSampleDepth Depth;    // what the file declares of its samples' depth
     int VideoFrames = 0;   // of a SER: the frames averaged into Picture
     int MissingFrames = 0; // of a SER cut short: the frames its header counts but it lacks
 };
@@ -53,6 +55,10 @@ public:
     TStandardErrorKept(const TStandardErrorKept&) = delete;
     TStandardErrorKept& operator=(const TStandardErrorKept&) = delete;
 };
+
+class TSerVideo;
+// What a video's header declares of its samples' depth (PixelDepthPerPlane).
+TSampleDepth SampleDepthOf(const TSerVideo& video);
 
 // True when the file at `path` (the file system's bytes) begins as a SER video does.
 bool IsVideoFile(const std::string& path);

@@ -18,8 +18,11 @@ TResultInputs ResultInputsOf(const TMeasurementState& state) {
     in.PixelSize_um = Number(state.Optics.PixelSize_um);
     in.Aperture_mm = Number(state.Optics.Aperture_mm);
     try {
-        in.Specified =
-            CompositeFocalLength(state.Point1, state.Point2, state.ADArcSec, state.Optics);
+        // Two points on one pixel measure nothing: the focal length of no disk is none, not 0.
+        if (CalcPointLength(state.Point1, state.Point2) > 0) {
+            in.Specified =
+                CompositeFocalLength(state.Point1, state.Point2, state.ADArcSec, state.Optics);
+        }
     } catch (const OrvalisError&) {
         // the line says there is none, as the window shows no new one
     }

@@ -25,7 +25,8 @@ struct TMeasurementState {
 };
 
 // The result line's inputs: the specified focal length of the two points (none while one is
-// unset or the optics give none), and the precise one of the fit at the readout's instant.
+// unset, both are on one pixel or the optics give none), and the precise one of the fit at the
+// readout's instant.
 TResultInputs ResultInputsOf(const TMeasurementState& state);
 
 // The state an opening leaves with its request: its points and its precise fit.

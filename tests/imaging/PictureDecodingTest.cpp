@@ -210,6 +210,27 @@ TEST_F(PictureFiles, FloatSamplesBecomeSixteenBit) {
     EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0);
 }
 
+// Float samples that reach beyond 255 count in a camera's units, as a stacker writes 0..65535:
+// they keep their values, and what lies beyond 16 bits clips at white rather than wrapping to
+// black (from 32768 up, times 65535 overflows the integers).
+TEST_F(PictureFiles, FloatSamplesInCameraUnitsKeepTheirValues) {
+    const cv::Mat floats = (cv::Mat_<float>(1, 7) << 0.f, 100.f, 32767.5f, 40000.f, 70000.f,
+                            std::numeric_limits<float>::infinity(), -5.f);
+    const cv::Mat expected = (cv::Mat_<uint16_t>(1, 7) << 0, 100, 32768, 40000, 65535, 65535, 0);
+    for (const std::string extension : {".pfm", ".tif", ".exr"}) {
+        SCOPED_TRACE(extension);
+        cv::Mat stored = floats;
+        if (extension == ".exr") // colour, the kind the library writes as floats
+            cv::cvtColor(floats, stored, cv::COLOR_GRAY2BGR);
+        const cv::Mat decoded = DecodePictureBytes(hostile::Encoded(extension, stored));
+        ASSERT_FALSE(decoded.empty());
+        cv::Mat first;
+        cv::extractChannel(decoded, first, 0);
+        ASSERT_TRUE(SameType(first, expected));
+        EXPECT_EQ(cv::norm(first, expected, cv::NORM_INF), 0) << first;
+    }
+}
+
 // Every float kind gives the 16-bit picture of the same disk: exactly where it stores
 // floats as they are, within its own rounding where it does not (Radiance keeps 8 bits of
 // mantissa, the colour float TIFF the library writes is LogLuv, within 2 per cent).

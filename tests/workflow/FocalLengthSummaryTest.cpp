@@ -30,4 +30,22 @@ TEST(RobustSpread, MedianMadAndErrorOfSmallSamples) {
     EXPECT_FALSE(RobustSpread({}));
 }
 
+// A frame whose disk only the limb fit finds is measured: its precise focal length counts,
+// and the box's median leaves it out with its reason.
+TEST(FocalLengthSummary, CountsAFrameMeasuredByTheLimbFitAlone) {
+    TFocalLengthSummary summary;
+    summary.AddMeasured(3000, "", 3010.0, "");
+    summary.AddMeasured(std::nullopt, "no disk", 3012.0, "");
+    summary.AddRejected("unreadable");
+    EXPECT_EQ(summary.Measured(), 2);
+    EXPECT_EQ(summary.Rejected(), 1);
+    const QJsonObject json = summary.Json();
+    EXPECT_EQ(json["pictures"].toInt(), 3);
+    EXPECT_EQ(json["focal_length_mm"].toObject()["used"].toInt(), 1);
+    EXPECT_EQ(json["focal_length_rejections"].toObject()["no disk"].toInt(), 1);
+    EXPECT_EQ(json["precise_focal_length_mm"].toObject()["used"].toInt(), 2);
+    EXPECT_NE(summary.Text().find("2 of 3 measured"), std::string::npos) << summary.Text();
+    EXPECT_NE(summary.Text().find("without a box: 1 no disk"), std::string::npos) << summary.Text();
+}
+
 } // namespace

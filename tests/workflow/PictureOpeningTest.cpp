@@ -1,6 +1,10 @@
 #include "workflow/PictureOpening.h"
 
 #include "astro/NumberFormat.h"
+#include "imaging/DiskDetector.h"
+#include "imaging/PictureDecoding.h"
+#include "support/DiskScene.h"
+#include "support/HostilePictureFiles.h"
 #include "workflow/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -119,5 +123,45 @@ TEST(PictureOpening, BitmapAndMarksOnlyWhereShownOrWritten) {
                     << x << ", " << y;
             }
         }
+    }
+}
+
+// The pictures the tests have always measured, 8-bit and 16-bit exposed to most of its range:
+// the specified conversion, the specified box and its focal length, whatever the levels rule
+// reads from them.
+TEST(PictureOpening, KeepsTheSpecifiedBoxOfWellExposedPictures) {
+    const auto rendered = [](int depth, int channels) {
+        return RenderSyntheticPlanet(OffGridDiskScene(50, 1.5, depth, channels));
+    };
+    const struct {
+        const char* name;
+        cv::Mat picture;
+    } cases[] = {
+        {"disk png", cv::imdecode(DiskPng(), cv::IMREAD_UNCHANGED)},
+        {"bright disk, 8-bit grey", hostile::BrightDisk(CV_8UC1)},
+        {"bright disk, 16-bit grey", hostile::BrightDisk(CV_16UC1)},
+        {"bright disk, 16-bit colour", hostile::BrightDisk(CV_16UC3)},
+        {"rendered, 8-bit colour", rendered(8, 3)},
+        {"rendered, 16-bit grey", rendered(16, 1)},
+        {"rendered, 16-bit colour", rendered(16, 3)},
+    };
+    const TOpeningRequest request = Request();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TOpening opened = OpenDecoded(c.picture.clone(), request);
+        EXPECT_EQ(opened.Levels.Use, TLevelsUse::Specified);
+        const TCvBox2D box = DetectObjectBox(ToWorkingImage(c.picture), OpeningDetectionThreshold);
+        EXPECT_TRUE(opened.DiskFound());
+        EXPECT_EQ(opened.Box.center.x, box.center.x);
+        EXPECT_EQ(opened.Box.center.y, box.center.y);
+        EXPECT_EQ(opened.Box.size.width, box.size.width);
+        EXPECT_EQ(opened.Box.size.height, box.size.height);
+        EXPECT_EQ(opened.Box.angle, box.angle);
+        const TPlacement points = PlaceMeasuringPoints(box, true);
+        ASSERT_TRUE(opened.FocalLength);
+        EXPECT_EQ(
+            opened.FocalLength->FocalLengthMm,
+            CompositeFocalLength(points.Point1, points.Point2, request.ADArcSec, request.Optics)
+                ->FocalLengthMm);
     }
 }

@@ -88,9 +88,10 @@ picture's index, so every set spreads them alike; their strengths drawn):
 
 ## What the columns mean
 
-- **window**: the window's own focal length, "FL = ...": the box of the pixels above grey 25,
-  the two points across its longer side, their distance truncated to whole pixels, the
-  diameter rounded to 0.1".
+- **window**: the window's own focal length, "FL = ...": the box of the pixels above grey 25
+  in the working picture (a 16-bit picture whose disk fills less than about half its range,
+  or whose sky is bright, on its own levels: the README's levels rule), the two points across
+  its longer side, their distance truncated to whole pixels, the diameter rounded to 0.1".
 - **precise**: the precise fit's focal length.
 - **median**, **max**: of the absolute error of the focal length against the truth, relative,
   over the pictures with a result.

@@ -36,20 +36,26 @@ namespace {
 
 constexpr int TimingRuns = 3;
 
+struct TSpecifiedResult {
+    double Error = 0;
+    bool OwnLevels = false; // the working image was made from the picture's own levels
+};
+
 // The window's way: 8-bit working image, threshold-25 box, points across its longer side,
 // length truncated, diameter rounded to 0.1", the constant 206265. The truth divides the
 // true diameter by the apparent diameter of what the picture shows.
-double SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double truth_px) {
+TSpecifiedResult SpecifiedError(const TAccuracyCase& c, const cv::Mat& picture, double truth_px) {
     const double rounded_arcsec = std::round(c.Diameter_arcsec * 10) / 10;
     TOpeningRequest request;
     request.ADArcSec = rounded_arcsec;
     request.Optics = ReadOptics(Settings::SensorPixelSize.Default, Settings::Aperture.Default);
     // The window draws its box into an 8-bit colour picture, which the precise fit reads next.
-    const TPlacement& points = OpenDecoded(picture.clone(), request).Placement;
+    const TOpening opening = OpenDecoded(picture.clone(), request);
+    const TPlacement& points = opening.Placement;
     const int length = CalcPointLength(points.Point1, points.Point2);
     const double shown = FittedApparentDiameter(c.TargetIndex, c.Diameter_arcsec);
     const double window = length * double(ImageScaleArcsecondsPerRadian) / rounded_arcsec;
-    return window / (truth_px * double(ArcsecondsPerRadian) / shown) - 1;
+    return {window / (truth_px * double(ArcsecondsPerRadian) / shown) - 1, opening.Levels.Own()};
 }
 
 // The flaws a picture carries, for reading the verbose lines.
@@ -68,7 +74,8 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
     const double truth = CaseTruth_px(c);
     TCaseResult r;
     r.Truth_px = truth;
-    r.SpecifiedError = SpecifiedError(c, picture, truth);
+    const TSpecifiedResult specified = SpecifiedError(c, picture, truth);
+    r.SpecifiedError = specified.Error;
     const TPreciseOutcome outcome = FitPreciseModel(picture, c.Model);
     const std::optional<TLimbFit>& fit = outcome.Fit;
     if (fit) {
@@ -84,7 +91,8 @@ TCaseResult RunCase(const TAccuracyCase& c, bool verbose) {
                     c.Scene.Depth, 100 * r.SpecifiedError, 100 * r.PreciseError, 100 * r.Sigma,
                     fit ? fit->PointsUsed : 0, fit ? fit->Residual_px : 0.0,
                     fit ? fit->BlurSigma_px : 0.0, fit ? fit->BlurCorrection_px : 0.0,
-                    (FlawNames(c.Scene) + c.Notes).c_str(),
+                    (FlawNames(c.Scene) + c.Notes + (specified.OwnLevels ? " | own levels" : ""))
+                        .c_str(),
                     outcome.NoFit ? (" | no result: " + NoFitName(*outcome.NoFit)).c_str() : "");
     }
     return r;
